@@ -1,0 +1,133 @@
+#include "archive/FileLayer.h"
+
+#include "archive/FileErrors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int handle;
+    do {
+        handle = ::open(path, flags | O_CLOEXEC, mode);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+} // namespace
+
+TFile::~TFile() { Close(); }
+
+TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle) { other.FHandle = -1; }
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        FHandle = other.FHandle;
+        other.FHandle = -1;
+    }
+    return *this;
+}
+
+void TFile::Close() {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+}
+
+TFile TFile::OpenRead(const std::string& path) {
+    const int handle = OpenRetrying(path.c_str(), O_RDONLY);
+    if (handle < 0) throw EFOpenError(path);
+    TFile file(handle);
+    struct stat info {};
+    // A folder opens fine under POSIX but is nothing a reader can use.
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) throw EFOpenError(path);
+    return file;
+}
+
+TFile TFile::Create(const std::string& path, const TFile* protect) {
+    // Open without truncating first: only once we know this is not the file we
+    // must protect may its contents go.
+    const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (handle < 0) throw EFCreateError(path);
+    TFile file(handle);
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) throw EFCreateError(path);
+    // A file without any write permission is read-only to us even when the
+    // process could override that (as root): never destroy it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(path);
+    if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(path);
+    int result;
+    do {
+        result = ::ftruncate(handle, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) throw EFCreateError(path);
+    return file;
+}
+
+std::uint64_t TFile::Size() const {
+    struct stat info {};
+    if (FHandle < 0 || ::fstat(FHandle, &info) != 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t TFile::ReadAt(void* buffer, std::size_t count, std::uint64_t position) const {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(FHandle, out + done, count - done, static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void TFile::ReadExactAt(void* buffer, std::size_t count, std::uint64_t position) const {
+    if (ReadAt(buffer, count, position) != count) throw EReadError();
+}
+
+void TFile::WriteExact(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(FHandle, in + done, count - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw EWriteError();
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+bool TFile::SameFileAs(const TFile& other) const {
+    struct stat mine {}, theirs {};
+    if (FHandle < 0 || other.FHandle < 0) return false;
+    if (::fstat(FHandle, &mine) != 0 || ::fstat(other.FHandle, &theirs) != 0) return false;
+    return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void ForceDirectories(const std::string& path) {
+    std::string_view rest(path);
+    while (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty() || DirectoryExists(std::string(rest))) return;
+    // Walk forward so the outermost missing folder is made first.
+    std::size_t next = rest.front() == '/' ? 1 : 0;
+    while (next <= rest.size()) {
+        const std::size_t slash = rest.find('/', next);
+        const std::size_t end = slash == std::string_view::npos ? rest.size() : slash;
+        const std::string prefix(rest.substr(0, end));
+        if (end > 0 && rest[end - 1] != '/' && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            return; // reported later, when a file is created below it
+        }
+        next = end + 1;
+    }
+}

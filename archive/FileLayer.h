@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The small file layer under the reader and the extraction engine: POSIX file
+// descriptors with 64-bit positions, failing with the layer's exact messages.
+// Paths are host paths in UTF-8.
+
+// An open file. Moves, never copies; closes itself on every path.
+class TFile {
+public:
+    TFile() = default;
+    ~TFile();
+    TFile(TFile&& other) noexcept;
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    // An existing regular file, read only; others may go on using it.
+    // Fails with EFOpenError naming `path` (also for a folder).
+    static TFile OpenRead(const std::string& path);
+
+    // A new file, or an existing one truncated to 0 bytes, for writing.
+    // Fails with EFCreateError naming `path` for a folder, a missing parent
+    // folder, a file without write permission, or when the file is `protect`
+    // itself (same device and inode; also through links) - then nothing is
+    // truncated.
+    static TFile Create(const std::string& path, const TFile* protect = nullptr);
+
+    bool IsOpen() const { return FHandle >= 0; }
+    void Close();
+
+    // Size of the file now, in bytes.
+    std::uint64_t Size() const;
+
+    // Reads up to `count` bytes at `position`; returns how many arrived
+    // (0 at or behind the end, or on an error). Never throws.
+    std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t position) const;
+
+    // Reads exactly `count` bytes at `position`, else EReadError.
+    void ReadExactAt(void* buffer, std::size_t count, std::uint64_t position) const;
+
+    // Appends exactly `count` bytes at the current end of what was written,
+    // else EWriteError.
+    void WriteExact(const void* buffer, std::size_t count);
+
+    // True when both name the same file on disk.
+    bool SameFileAs(const TFile& other) const;
+
+private:
+    explicit TFile(int handle) : FHandle(handle) {}
+    int FHandle = -1;
+};
+
+// Creates every missing folder along `path` (a trailing separator is ignored),
+// outermost first; existing ones are left alone. Reports nothing: a folder that
+// cannot be made shows up when a file is created inside it.
+void ForceDirectories(const std::string& path);
+
+// True when `path` names an existing folder.
+bool DirectoryExists(const std::string& path);

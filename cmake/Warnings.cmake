@@ -1,0 +1,8 @@
+# One interface target carries the project's warning flags; every target of
+# ours links it, so a warning anywhere fails the build.
+add_library(vs_warnings INTERFACE)
+target_compile_options(vs_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
+  -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation
+  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>)
