@@ -6,40 +6,40 @@
 // Failures of the file layer and the reader. Each carries the exact message the
 // user sees (UTF-8); callers never tell the kinds apart, the window shows what().
 class ECoreError : public std::exception {
-public:
+  public:
     explicit ECoreError(std::string message) : FMessage(std::move(message)) {}
     const char* what() const noexcept override { return FMessage.c_str(); }
 
-private:
+  private:
     std::string FMessage;
 };
 
 class EFOpenError : public ECoreError {
-public:
+  public:
     explicit EFOpenError(const std::string& path);
 };
 
 class EFCreateError : public ECoreError {
-public:
+  public:
     explicit EFCreateError(const std::string& path);
 };
 
 class EReadError : public ECoreError {
-public:
+  public:
     EReadError();
 };
 
 class EWriteError : public ECoreError {
-public:
+  public:
     EWriteError();
 };
 
 class ERangeError : public ECoreError {
-public:
+  public:
     ERangeError();
 };
 
 class EOutOfMemory : public ECoreError {
-public:
+  public:
     EOutOfMemory();
 };

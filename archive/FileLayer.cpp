@@ -20,9 +20,13 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
 
 } // namespace
 
-TFile::~TFile() { Close(); }
+TFile::~TFile() {
+    Close();
+}
 
-TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle) { other.FHandle = -1; }
+TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle) {
+    other.FHandle = -1;
+}
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
@@ -41,7 +45,8 @@ void TFile::Close() {
 }
 
 TFile TFile::OpenRead(const std::string& path) {
-    const int handle = OpenRetrying(path.c_str(), O_RDONLY);
+    // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
+    const int handle = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (handle < 0) throw EFOpenError(path);
     TFile file(handle);
     struct stat info {};
@@ -53,7 +58,8 @@ TFile TFile::OpenRead(const std::string& path) {
 TFile TFile::Create(const std::string& path, const TFile* protect) {
     // Open without truncating first: only once we know this is not the file we
     // must protect may its contents go.
-    const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
+    const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
     if (handle < 0) throw EFCreateError(path);
     TFile file(handle);
     struct stat info {};
@@ -104,7 +110,8 @@ void TFile::WriteExact(const void* buffer, std::size_t count) {
 }
 
 bool TFile::SameFileAs(const TFile& other) const {
-    struct stat mine {}, theirs {};
+    struct stat mine {
+    }, theirs{};
     if (FHandle < 0 || other.FHandle < 0) return false;
     if (::fstat(FHandle, &mine) != 0 || ::fstat(other.FHandle, &theirs) != 0) return false;
     return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
@@ -117,7 +124,8 @@ bool DirectoryExists(const std::string& path) {
 
 void ForceDirectories(const std::string& path) {
     std::string_view rest(path);
-    while (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);
+    while (rest.size() > 1 && rest.back() == '/')
+        rest.remove_suffix(1);
     if (rest.empty() || DirectoryExists(std::string(rest))) return;
     // Walk forward so the outermost missing folder is made first.
     std::size_t next = rest.front() == '/' ? 1 : 0;

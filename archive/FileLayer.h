@@ -10,7 +10,7 @@
 
 // An open file. Moves, never copies; closes itself on every path.
 class TFile {
-public:
+  public:
     TFile() = default;
     ~TFile();
     TFile(TFile&& other) noexcept;
@@ -49,7 +49,7 @@ public:
     // True when both name the same file on disk.
     bool SameFileAs(const TFile& other) const;
 
-private:
+  private:
     explicit TFile(int handle) : FHandle(handle) {}
     int FHandle = -1;
 };

@@ -19,9 +19,9 @@ inline constexpr std::uint32_t kRecordSizeField = 8;
 
 // Name table at NameTableOffset: 4 skipped bytes, then one record per entry.
 inline constexpr std::uint32_t kNameTableSkip = 4;
-inline constexpr std::uint32_t kNameRecordSkip = 16;          // skipped bytes
-inline constexpr std::uint32_t kNameRecordLengthField = 16;   // signed NameLength
-inline constexpr std::uint32_t kNameRecordFixedSize = 20;     // bytes before the name
+inline constexpr std::uint32_t kNameRecordSkip = 16;        // skipped bytes
+inline constexpr std::uint32_t kNameRecordLengthField = 16; // signed NameLength
+inline constexpr std::uint32_t kNameRecordFixedSize = 20;   // bytes before the name
 
 // EntryCount must lie in [0, kMaxEntryCount].
 inline constexpr std::int32_t kMaxEntryCount = (1 << 27) - 1;

@@ -14,7 +14,7 @@ namespace {
 // so parsing a million records costs a handful of system calls. Every byte it
 // hands out was read from the file; a shortfall fails the open.
 class TWindowReader {
-public:
+  public:
     TWindowReader(const TFile& file, std::uint64_t position) : FFile(file), FPosition(position) {}
 
     void Skip(std::uint64_t count) { FPosition += count; }
@@ -38,7 +38,7 @@ public:
         return rcf::ReadLE32(bytes);
     }
 
-private:
+  private:
     static constexpr std::size_t kWindowSize = 1 << 20;
 
     void Refill() {
@@ -59,7 +59,9 @@ private:
 
 TRcfReader::TRcfReader() = default;
 
-TRcfReader::~TRcfReader() { Close(); }
+TRcfReader::~TRcfReader() {
+    Close();
+}
 
 void TRcfReader::Close() {
     FEntries.clear();
@@ -95,7 +97,8 @@ void TRcfReader::Open(const std::string& path) {
 
 void TRcfReader::ReadDirectory(std::int32_t count) {
     // Never allocate for more records than the file can hold.
-    const std::uint64_t directoryBytes = std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
+    const std::uint64_t directoryBytes =
+        std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
     if (rcf::kDirectoryOffset + directoryBytes > FStream.Size()) throw EReadError();
     FEntries.resize(static_cast<std::size_t>(count));
     TWindowReader in(FStream, rcf::kDirectoryOffset);
@@ -123,8 +126,10 @@ void TRcfReader::SortByOffset() {
             std::int32_t i = left;
             std::int32_t j = right;
             do {
-                while (items[i].Offset < pivot) ++i;
-                while (items[j].Offset > pivot) --j;
+                while (items[i].Offset < pivot)
+                    ++i;
+                while (items[j].Offset > pivot)
+                    --j;
                 if (i <= j) {
                     std::swap(items[i], items[j]);
                     ++i;
@@ -173,7 +178,9 @@ void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
     }
 }
 
-std::int32_t TRcfReader::Count() const { return static_cast<std::int32_t>(FEntries.size()); }
+std::int32_t TRcfReader::Count() const {
+    return static_cast<std::int32_t>(FEntries.size());
+}
 
 std::string TRcfReader::FileName(std::int32_t index) const {
     const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
@@ -196,7 +203,8 @@ void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) 
     std::uint64_t remaining = entry.Size;
     if (remaining == 0) return;
     std::uint64_t position = entry.Offset;
-    const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, rcf::kCopyChunkSize));
+    const std::size_t bufferSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, rcf::kCopyChunkSize));
     std::unique_ptr<char[]> buffer(new char[bufferSize]);
     while (remaining > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, bufferSize));

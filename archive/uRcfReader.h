@@ -19,7 +19,7 @@ struct TFileEntry {
 // indices run from 0 to Count()-1 in ascending data-offset order and stay
 // valid until the next Close or Open.
 class TRcfReader {
-public:
+  public:
     TRcfReader();
     virtual ~TRcfReader();
 
@@ -40,7 +40,7 @@ public:
     // Writes the entry's bytes into a newly created (or truncated) file.
     void ExtractFile(std::int32_t index, const std::string& outputPath);
 
-private:
+  private:
     // Entries are kept packed: numbers plus a slice of one shared name pool,
     // so a million entries cost a few dozen bytes each.
     struct TPackedEntry {

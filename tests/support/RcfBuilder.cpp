@@ -9,7 +9,8 @@ namespace {
 
 void Put32(std::string& out, std::uint64_t pos, std::uint32_t value) {
     if (out.size() < pos + 4) out.resize(pos + 4, '\0');
-    for (int i = 0; i < 4; ++i) out[pos + static_cast<std::uint64_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[pos + static_cast<std::uint64_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 void PutBytes(std::string& out, std::uint64_t pos, const std::string& bytes) {
@@ -42,7 +43,8 @@ std::string Build(const ArchiveDesc& desc) {
         Put32(out, at + 4, record.Offset);
         Put32(out, at + 8, record.Size);
     }
-    for (const auto& [pos, bytes] : desc.Blobs) PutBytes(out, pos, bytes);
+    for (const auto& [pos, bytes] : desc.Blobs)
+        PutBytes(out, pos, bytes);
     const std::uint64_t tablePos = desc.NameTableOffset.value_or(static_cast<std::uint32_t>(out.size()));
     Put32(out, 44, static_cast<std::uint32_t>(tablePos));
     PutBytes(out, tablePos, NameTableBytes(desc));
@@ -54,8 +56,8 @@ ArchiveDesc DescribeSimple(const std::vector<FileSpec>& files) {
     std::uint64_t pos = 60 + 12 * static_cast<std::uint64_t>(files.size());
     for (const FileSpec& file : files) {
         if (pos > 0xFFFFFFFFull) throw std::length_error("archive data past 4 GiB");
-        desc.Directory.push_back({file.Ident, static_cast<std::uint32_t>(pos),
-                                  static_cast<std::uint32_t>(file.Data.size())});
+        desc.Directory.push_back(
+            {file.Ident, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(file.Data.size())});
         desc.Blobs.emplace_back(pos, file.Data);
         desc.Names.push_back(NameRecord::Of(file.Name));
         // At least one byte apart, so even empty entries keep distinct offsets.
@@ -65,7 +67,9 @@ ArchiveDesc DescribeSimple(const std::vector<FileSpec>& files) {
     return desc;
 }
 
-std::string BuildSimple(const std::vector<FileSpec>& files) { return Build(DescribeSimple(files)); }
+std::string BuildSimple(const std::vector<FileSpec>& files) {
+    return Build(DescribeSimple(files));
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

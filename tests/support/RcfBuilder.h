@@ -29,13 +29,13 @@ struct NameRecord {
 };
 
 struct ArchiveDesc {
-    std::array<unsigned char, 44> Leading{};     // header bytes 0..43
-    std::array<unsigned char, 8> Middle{};       // header bytes 48..55
-    std::optional<std::int32_t> EntryCount;      // default: Directory.size()
+    std::array<unsigned char, 44> Leading{};      // header bytes 0..43
+    std::array<unsigned char, 8> Middle{};        // header bytes 48..55
+    std::optional<std::int32_t> EntryCount;       // default: Directory.size()
     std::optional<std::uint32_t> NameTableOffset; // default: behind directory and blobs
     std::vector<DirRecord> Directory;
-    std::vector<NameRecord> Names;               // in name-table order
-    unsigned char SkipFill = 0xEE;               // value of every skipped byte
+    std::vector<NameRecord> Names; // in name-table order
+    unsigned char SkipFill = 0xEE; // value of every skipped byte
     // Bytes placed at fixed positions (entry data, or anything else); the
     // file grows to hold them. Later blobs overwrite earlier ones.
     std::vector<std::pair<std::uint64_t, std::string>> Blobs;

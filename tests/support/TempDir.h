@@ -7,7 +7,7 @@ namespace rcftest {
 // A fresh folder below the system's temporary folder, removed with everything
 // in it when the object goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // Path() + "/" + name
     std::string File(const std::string& name) const { return FPath + "/" + name; }
 
-private:
+  private:
     std::string FPath;
 };
 

@@ -1,0 +1,132 @@
+#include "ReaderTestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return data;
+}
+
+class ReaderExtract : public ::testing::Test {
+  protected:
+    rcftest::TempDir dir;
+    TRcfReader reader;
+
+    std::string OpenWith(const std::vector<rcftest::FileSpec>& files) {
+        const std::string path = WriteArchive(dir, rcftest::BuildSimple(files));
+        reader.Open(path);
+        return path;
+    }
+};
+
+TEST_F(ReaderExtract, CopiesEveryChunkSizeByteForByte) {
+    const std::vector<std::size_t> sizes = {0, 1, 61439, 61440, 61441, 122880, 200001};
+    std::vector<rcftest::FileSpec> files;
+    for (std::size_t size : sizes)
+        files.push_back({"f" + std::to_string(size), Pattern(size)});
+    OpenWith(files);
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::string out = dir.File("out" + std::to_string(k));
+        reader.ExtractFile(static_cast<std::int32_t>(k), out);
+        EXPECT_EQ(rcftest::ReadBytes(out), files[k].Data) << "size " << sizes[k];
+    }
+}
+
+TEST_F(ReaderExtract, ExistingLongerFileIsReplacedAndEmptyEntryEmptiesIt) {
+    OpenWith({{"short", "abc"}, {"empty", ""}});
+    const std::string out = dir.File("existing");
+    rcftest::WriteBytes(out, std::string(10000, 'z'));
+    reader.ExtractFile(0, out);
+    EXPECT_EQ(rcftest::ReadBytes(out), "abc");
+    reader.ExtractFile(1, out);
+    EXPECT_EQ(rcftest::ReadBytes(out), "");
+}
+
+TEST_F(ReaderExtract, DataCutShortKeepsOnlyWholeChunks) {
+    // Entry 0 claims 100000 bytes but the file ends 10 bytes early; entry 1 is
+    // smaller than one chunk and lies wholly behind the end.
+    rcftest::ArchiveDesc desc;
+    desc.NameTableOffset = 100;
+    desc.Names = {rcftest::NameRecord::Of("big"), rcftest::NameRecord::Of("small")};
+    const std::uint32_t dataAt = 200;
+    desc.Directory = {{0, dataAt, 100000}, {0, dataAt + 100000, 500}};
+    desc.Blobs.emplace_back(dataAt, Pattern(100000 - 10));
+    reader.Open(WriteArchive(dir, rcftest::Build(desc)));
+    const std::string big = dir.File("big");
+    EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, big); }), "Stream-Lesefehler");
+    EXPECT_EQ(rcftest::ReadBytes(big), Pattern(100000).substr(0, 61440));
+    const std::string small = dir.File("small");
+    EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(1, small); }), "Stream-Lesefehler");
+    EXPECT_EQ(rcftest::ReadBytes(small), "");
+    // The archive stays usable after a failed extraction.
+    EXPECT_TRUE(reader.IsOpen());
+    EXPECT_EQ(reader.FileName(1), "small");
+}
+
+TEST_F(ReaderExtract, RefusesToOverwriteTheOpenArchiveByAnyName) {
+    const std::string path = OpenWith({{"a.txt", "payload"}});
+    const std::string before = rcftest::ReadBytes(path);
+    ASSERT_EQ(::symlink(path.c_str(), dir.File("link.rcf").c_str()), 0);
+    ASSERT_EQ(::link(path.c_str(), dir.File("hard.rcf").c_str()), 0);
+    const std::string dotted = dir.Path() + "/./test.rcf";
+    for (const std::string& target : {path, dir.File("link.rcf"), dir.File("hard.rcf"), dotted}) {
+        EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, target); }),
+                  "Datei " + target + " kann nicht erstellt werden");
+        EXPECT_EQ(rcftest::ReadBytes(path), before) << target;
+    }
+    EXPECT_TRUE(reader.IsOpen());
+    reader.ExtractFile(0, dir.File("fine.txt"));
+    EXPECT_EQ(rcftest::ReadBytes(dir.File("fine.txt")), "payload");
+}
+
+TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {
+    OpenWith({{"a.txt", "new"}});
+    const std::string readOnly = dir.File("ro.txt");
+    rcftest::WriteBytes(readOnly, "keep me");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string inMissingFolder = dir.File("missing/x.txt");
+    for (const std::string& target : {readOnly, inMissingFolder, dir.Path()}) {
+        EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, target); }),
+                  "Datei " + target + " kann nicht erstellt werden");
+    }
+    EXPECT_EQ(rcftest::ReadBytes(readOnly), "keep me");
+    EXPECT_FALSE(DirectoryExists(dir.File("missing")));
+}
+
+TEST_F(ReaderExtract, WriteFailureKeepsWhatTheFileSystemTook) {
+    // A file-size limit makes the file system refuse bytes past 100000, a real
+    // short write in the middle of the second chunk.
+    OpenWith({{"big", Pattern(200000)}});
+    const std::string out = dir.File("limited");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string message = CoreErrorOf([&] { reader.ExtractFile(0, out); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Stream-Schreibfehler");
+    EXPECT_EQ(rcftest::ReadBytes(out), Pattern(200000).substr(0, 100000));
+}
+
+TEST_F(ReaderExtract, SpecialFilesAreNeitherOpenedNorCreatedWithoutBlocking) {
+    OpenWith({{"a", "x"}});
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // Opening a pipe with nobody on the other end would block forever.
+    EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, fifo); }),
+              "Datei " + fifo + " kann nicht erstellt werden");
+    TRcfReader other;
+    EXPECT_EQ(CoreErrorOf([&] { other.Open(fifo); }), "Datei " + fifo + " kann nicht geöffnet werden");
+}
+
+} // namespace
