@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine and runs every test:
+#   1. the full build (core, window, command line) with warnings as errors;
+#   2. the core alone without Qt (the link line proves it needs none);
+#   3. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   4. the fuzz target for a bounded time.
+# FUZZ_SECONDS (default 60) bounds step 4; SKIP_FUZZ=1 leaves it out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "full build and tests"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test -j"$jobs" --timeout 600
+
+step "core without Qt"
+cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF >/dev/null
+cmake --build build-core -j"$jobs"
+if grep -q -E 'libQt6|Qt6::' build-core/build.ninja; then
+  echo "the core build links Qt" >&2; exit 1
+fi
+ctest --test-dir build-core -j"$jobs" --timeout 600
+
+step "sanitizers (ASan + UBSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j"$jobs" --timeout 900
+
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  step "fuzzing the reader for ${FUZZ_SECONDS:-60} s"
+  CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVS_WITH_GUI=OFF -DVS_BUILD_TESTS=OFF -DVS_BUILD_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target fuzz_open make_fuzz_seeds
+  rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
+  build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
+  build-fuzz/fuzz/fuzz_open -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 -rss_limit_mb=2048 \
+    -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 25
+fi
+
+step "all tests passed"
