@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How archive names become paths of this host. Archive names are Windows-1252
+// bytes separated by backslashes; host paths are UTF-8 separated by "/". Every
+// path the extraction engine opens or creates is formed here.
+
+// The destination folder as used for concatenation: ends in exactly one "/"
+// ("out", "out/" and "out//" all give "out/"; "/" stays "/"). A backslash is an
+// ordinary character of a host path and is kept. Throws std::invalid_argument
+// for an empty folder: there is no destination to keep the files inside.
+std::string NormaliseDestinationFolder(std::string_view folder);
+
+// The display text of an archive name: its bytes as UTF-8, backslashes kept.
+std::string DisplayName(std::string_view archiveName);
+
+// The path below the destination folder that an archive name is written to:
+// UTF-8, each backslash a "/". Nothing else changes; in particular a colon
+// stays part of its component.
+std::string HostRelativePath(std::string_view archiveName);
+// The same, from an archive name already made UTF-8 by DisplayName.
+std::string HostRelativePathOfDisplayName(std::string displayName);
+
+// The folder chain of a host relative path: everything up to and including its
+// last "/", empty when it has none. A "/" that stood in the archive name counts
+// like a converted backslash, since this host cannot keep it inside a name;
+// a colon never separates (so "x:y.txt" has no folder part).
+std::string_view HostFolderPart(std::string_view hostRelativePath);
+
+// Why an entry is not written: its host path would not stay below the
+// destination folder.
+enum class TRefusal : std::uint8_t {
+    ParentComponent, // a ".." component, after backslashes became "/"
+    ZeroByte,        // the host would cut the path at the zero byte
+    SymbolicLink,    // an existing link below the destination lies on the path
+};
+
+// English text for a refusal, as shown to the user.
+const char* RefusalText(TRefusal refusal);
+
+// The checks that need only the host relative path itself. Every ".."
+// component is refused, also one that would come back inside (a\..\b): the
+// host resolves ".." after following links, so only its absence is a promise.
+// Leading separators are harmless: "/etc/x" is appended to the destination
+// folder and lands inside it.
+std::optional<TRefusal> CheckHostRelativePath(std::string_view hostRelativePath);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "archive/uRcfReader.h"
+#include "browser/DirectoryTree.h"
+#include "extract/ExtractEngine.h"
+#include "tests/support/RcfBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace extracttest {
+
+// An archive written from `files` into its own temporary folder and opened.
+// Extraction targets go below Sandbox(), next to the archive, so a listing of
+// the sandbox shows everything a run created anywhere near it.
+class TOpenArchive {
+  public:
+    explicit TOpenArchive(const std::vector<rcftest::FileSpec>& files);
+    explicit TOpenArchive(const std::string& archiveBytes);
+
+    TRcfReader& Reader() { return FReader; }
+    const std::string& Sandbox() const { return FSandbox; }
+    std::string Target(const std::string& below) const { return FSandbox + "/" + below; }
+
+  private:
+    rcftest::TempDir FDir;
+    std::string FSandbox;
+    TRcfReader FReader;
+};
+
+// Records every announcement and answers true at the `stopAt`-th (1-based;
+// 0 never stops).
+class TRecorder {
+  public:
+    explicit TRecorder(std::size_t stopAt = 0) : FStopAt(stopAt) {}
+    TStepProgress Callback();
+    std::vector<std::string> Texts;
+
+  private:
+    std::size_t FStopAt;
+};
+
+// Everything below `root`, by path relative to it: a file maps to its bytes,
+// a folder to "<dir>", a symbolic link to "<link>". Links are not followed.
+std::map<std::string, std::string> ListTree(const std::string& root);
+
+// Files every entry of the open archive the way loading does: the chain of
+// nodes follows the backslash components (a colon is no separator), the part
+// after the last backslash is the entry's own name.
+std::unique_ptr<TDirectoryNode> FileEntries(const TRcfReader& reader, const std::string& rootText);
+
+// The child of `node` along `path` (components separated by "/").
+const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path);
+
+} // namespace extracttest
