@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 #include <vector>
 
 // One folder of the loaded archive. Text and name components are raw archive
-// bytes (Windows-1252); they are converted only where they are shown.
+// bytes (Windows-1252); they are converted only where they are shown. The one
+// exception is the root node: its Text is the file-name part of the host path
+// the archive was opened from (UTF-8 on this host), not archive bytes.
 struct TDirectoryNode {
     std::string Text;
     TDirectoryNode* Parent = nullptr;
@@ -20,4 +23,58 @@ struct TDirectoryNode {
     std::unique_ptr<std::vector<std::int32_t>> Entries;
     // Glyph shown while the node is not selected (0 open, 1 closed folder).
     std::uint8_t ImageIndex = 0;
+    // Lookup of Children by Text, built once a node has many children so that
+    // filing a new folder never scans thousands of siblings. Keys view the
+    // children's own Text, which never changes after creation.
+    std::unique_ptr<std::unordered_map<std::string_view, TDirectoryNode*>> ChildIndex;
 };
+
+// Hashes keys given as std::string or std::string_view alike, so a key cut
+// out of a name is looked up without copying it.
+struct TDirectoryKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+
+// Maps a directory key (exact bytes, case counts) to the node holding that
+// folder's files. Refers to nodes, never owns them.
+using TDirectoryMap = std::unordered_map<std::string, TDirectoryNode*, TDirectoryKeyHash, std::equal_to<>>;
+
+// The child of `node` whose Text equals `component` byte for byte, or null.
+// Only direct children are candidates; the first in child order wins.
+TDirectoryNode* FindChildNode(const TDirectoryNode* node, std::string_view component);
+
+// Appends a new child with `text` and no entry list after node's children.
+TDirectoryNode* AppendChildNode(TDirectoryNode* node, std::string_view text);
+
+// Told about every node added to a tree, before and after, so that a view
+// can show a tree that grows while it is displayed.
+class ITreeObserver {
+  public:
+    virtual void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) = 0;
+    virtual void NodeAdded(TDirectoryNode* node) = 0;
+
+  protected:
+    ~ITreeObserver() = default;
+};
+
+// Finds or creates below `node` the chain of folder components of the archive
+// name (split at backslashes only) and returns its last node; `node` itself
+// when the name holds no backslash.
+TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name,
+                                   ITreeObserver* observer = nullptr);
+
+// Releases a tree of any depth without recursing once per level.
+void FreeTree(std::unique_ptr<TDirectoryNode> root);
+
+// The name after its last backslash (a colon does not count); the whole name
+// without one, empty when it ends in one.
+std::string StripDirectory(std::string_view name);
+
+// The folder part of an archive name: up to and including its last backslash
+// or colon; empty when it has neither.
+std::string_view DirectoryKey(std::string_view name);
+
+// The file-name part of a path: after its last "/", backslash or colon; the
+// whole path when it holds none of them.
+std::string_view PathFileName(std::string_view path);

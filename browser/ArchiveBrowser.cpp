@@ -1,0 +1,114 @@
+#include "browser/ArchiveBrowser.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Holds the tree view in a bulk update; ends it on every path, so a load that
+// fails half-way still leaves a tree that redraws.
+class TTreeUpdate {
+  public:
+    explicit TTreeUpdate(IBrowserView& view) : FView(view) { FView.BeginTreeUpdate(); }
+    ~TTreeUpdate() { FView.EndTreeUpdate(); }
+    TTreeUpdate(const TTreeUpdate&) = delete;
+    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+  private:
+    IBrowserView& FView;
+};
+
+class TFlagScope {
+  public:
+    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+  private:
+    bool& FFlag;
+};
+
+} // namespace
+
+TArchiveBrowser::TArchiveBrowser(TRcfReader& reader, TDirectoryMap& directoryMap, bool& archiveLoaded,
+                                 IBrowserView& view)
+    : FReader(reader), FDirectoryMap(directoryMap), FArchiveLoaded(archiveLoaded), FView(view) {}
+
+TArchiveBrowser::~TArchiveBrowser() {
+    FreeTree(std::move(FRoot));
+}
+
+void TArchiveBrowser::RefuseWhileLoading(const char* operation) const {
+    // The loop of a running load holds a node and its list; anything that
+    // would free them from inside its event pump is a fault of the caller.
+    if (FLoading) throw std::logic_error(std::string(operation) + " while an archive is loading");
+}
+
+void TArchiveBrowser::LoadArchive(const std::string& path) {
+    RefuseWhileLoading("LoadArchive");
+    TFlagScope loading(FLoading);
+    ReleaseArchive();
+    FView.SetStatusText("Loading archive...");
+    FReader.Open(path);
+    {
+        TTreeUpdate update(FView);
+        FView.TreeAboutToBeCleared();
+        FreeTree(std::move(FRoot));
+        FView.TreeCleared();
+        FView.NodeAboutToBeAdded(nullptr, 0);
+        FRoot = std::make_unique<TDirectoryNode>();
+        FRoot->Text = PathFileName(path);
+        FView.NodeAdded(FRoot.get());
+        FileEntries();
+        FView.ExpandAll();
+    }
+    if (FView.CanFocusTree()) FView.FocusTree();
+    FView.SelectNode(FRoot.get());
+    ShowFileCount();
+    FView.AddRecentFile(path);
+    FView.EnableOpenAgain();
+    FArchiveLoaded = true;
+}
+
+void TArchiveBrowser::FileEntries() {
+    const std::int32_t count = FReader.Count();
+    const std::string progressTail = "/" + std::to_string(count) + ")";
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (i % 100 == 0) FView.SetStatusText("Loading archive... (" + std::to_string(i) + progressTail);
+        const std::string name = FReader.FileName(i);
+        const std::string_view key = DirectoryKey(name);
+        TDirectoryNode* node;
+        if (const auto found = FDirectoryMap.find(key); found != FDirectoryMap.end()) {
+            node = found->second;
+        } else {
+            node = ForceDirectoryNode(FRoot.get(), name, &FView);
+            FDirectoryMap.emplace(key, node);
+        }
+        if (!node->Entries) {
+            node->Entries = std::make_unique<std::vector<std::int32_t>>();
+            FView.ProcessEvents();
+        }
+        node->Entries->push_back(i);
+    }
+}
+
+void TArchiveBrowser::CloseArchive() {
+    RefuseWhileLoading("CloseArchive");
+    ReleaseArchive();
+}
+
+void TArchiveBrowser::ReleaseArchive() {
+    FArchiveLoaded = false;
+    FReader.Close();
+    {
+        TTreeUpdate update(FView);
+        FView.TreeAboutToBeCleared();
+        FreeTree(std::move(FRoot));
+        FView.TreeCleared();
+    }
+    FDirectoryMap.clear();
+}
+
+void TArchiveBrowser::ShowFileCount() {
+    FView.SetStatusText(std::to_string(FReader.Count()) + " files");
+}

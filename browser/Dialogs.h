@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The application's title: the program's name and the caption of every
+// message box it shows.
+inline const QString kApplicationTitle = QStringLiteral("Corvina Vaultscope");
+
+// Every modal dialog and message box of the window goes through here, so that
+// tests can answer them without a screen. Paths are full host paths; an empty
+// result means the user cancelled.
+class IDialogs {
+  public:
+    virtual ~IDialogs() = default;
+
+    // An archive to open, with the one name filter given; `proposed` (may be
+    // empty) is preselected. A typed name need not exist.
+    virtual QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) = 0;
+    // A file to write, proposing `fileName`; asks before an existing file is
+    // replaced and accepts only a path whose folder exists.
+    virtual QString SaveFile(QWidget* parent, const QString& fileName) = 0;
+    // A folder, opening at `startFolder` when it exists; no trailing separator.
+    virtual QString ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
+    // The plain message box: application title, no icon, one OK.
+    virtual void PlainMessage(QWidget* parent, const QString& text) = 0;
+    // The error display's box: application title, stop icon, one OK.
+    virtual void ErrorMessage(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs of the toolkit.
+class TQtDialogs final : public IDialogs {
+  public:
+    QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override;
+    QString SaveFile(QWidget* parent, const QString& fileName) override;
+    QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
+    void PlainMessage(QWidget* parent, const QString& text) override;
+    void ErrorMessage(QWidget* parent, const QString& text) override;
+};

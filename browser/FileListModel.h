@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TRcfReader;
+class TWordSortCollator;
+
+// The files of one folder: name without folder part and size, one row per
+// entry, sorted by name in word-sort order (equal names by entry index). The
+// rows keep their texts, so they stay showable after the archive is closed.
+// Needs only Qt Core.
+class TFileListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    // The row's entry index, on every column.
+    static constexpr int EntryIndexRole = Qt::UserRole + 1;
+    enum { NameColumn = 0, SizeColumn = 1 };
+
+    explicit TFileListModel(const TWordSortCollator& collator, QObject* parent = nullptr);
+
+    // Replaces every row with the given entries of the open archive (none for
+    // null), in one reset.
+    void Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries);
+
+    std::int32_t EntryIndex(int row) const { return FRows[static_cast<std::size_t>(row)].Entry; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    struct TRow {
+        QString Name;
+        std::uint32_t Size = 0;
+        std::int32_t Entry = 0;
+    };
+
+    const TWordSortCollator& FCollator;
+    std::vector<TRow> FRows;
+};

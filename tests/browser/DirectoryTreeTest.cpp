@@ -1,0 +1,160 @@
+#include "browser/DirectoryTree.h"
+#include "browser/ErrorText.h"
+#include "browser/SplitterRule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(NameRules, DirectoryKeyRunsToLastBackslashOrColon) {
+    const Pairs cases = {
+        {"readme.txt", ""},   {"a\\b.txt", "a\\"},  {"a\\b:c.txt", "a\\b:"}, {"x:y.txt", "x:"},
+        {"\\x.txt", "\\"},    {"a\\b\\", "a\\b\\"}, {"a:b\\c.txt", "a:b\\"}, {"", ""},
+        {"A\\B\\c", "A\\B\\"}};
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ(DirectoryKey(name), key) << name;
+}
+
+TEST(NameRules, StripDirectoryCutsAtLastBackslashOnly) {
+    const Pairs cases = {{"a\\b.txt", "b.txt"},  {"a\\b:c.txt", "b:c.txt"},
+                         {"x:y.txt", "x:y.txt"}, {"a\\b\\", ""},
+                         {"plain", "plain"},     {"", ""},
+                         {"\\x", "x"},           {"a\\\\x", "x"}};
+    for (const auto& [name, stripped] : cases)
+        EXPECT_EQ(StripDirectory(name), stripped) << name;
+}
+
+TEST(NameRules, PathFileNameSplitsAtSlashBackslashOrColon) {
+    const Pairs cases = {{"/tmp/x/data.rcf", "data.rcf"},
+                         {"C:\\games\\data.rcf", "data.rcf"},
+                         {"C:data.rcf", "data.rcf"},
+                         {"data.rcf", "data.rcf"},
+                         {"dir/", ""},
+                         {"a\\b/c:d.rcf", "d.rcf"}};
+    for (const auto& [path, fileName] : cases)
+        EXPECT_EQ(PathFileName(path), fileName) << path;
+}
+
+TEST(NameRules, ErrorDisplayAddsFullStopAfterCodesAboveFullStop) {
+    const Pairs cases = {{"Datei x kann nicht geöffnet werden", "Datei x kann nicht geöffnet werden."},
+                         {"Please open an archive file first!", "Please open an archive file first!"},
+                         {"done.", "done."},
+                         {"(x)", "(x)"},
+                         {"trailing ", "trailing "},
+                         {"quoted\"", "quoted\""},
+                         {"digit 9", "digit 9."},
+                         {"why?", "why?."},
+                         {"colon:", "colon:."},
+                         {"slash/", "slash/."},
+                         {"umlaut \xC3\xA4", "umlaut \xC3\xA4."},
+                         {"", ""}};
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(ErrorDisplayText(message), shown) << message;
+}
+
+TEST(SplitterRule, HoldsTreeBetweenThirtyAndListMinimumAndCollapses) {
+    struct Case {
+        int Requested, Client, Expected;
+    };
+    const Case cases[] = {{201, 736, 201}, {31, 736, 31},   {30, 736, 0},     {5, 736, 0}, {-40, 736, 0},
+                          {705, 736, 705}, {706, 736, 705}, {2000, 736, 705}, {100, 50, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitterTreeWidth(c.Requested, c.Client), c.Expected) << c.Requested << " in " << c.Client;
+}
+
+class TRecordingObserver final : public ITreeObserver {
+  public:
+    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
+        Calls.push_back("before " + (parent ? parent->Text : std::string("<none>")) + " " +
+                        std::to_string(row) + " of " + std::to_string(parent ? parent->Children.size() : 0));
+    }
+    void NodeAdded(TDirectoryNode* node) override { Calls.push_back("after " + node->Text); }
+    std::vector<std::string> Calls;
+};
+
+TEST(ForceDirectoryNode, BuildsChainOnceAndReusesIt) {
+    TDirectoryNode root;
+    TRecordingObserver observer;
+    TDirectoryNode* c = ForceDirectoryNode(&root, "a\\b\\c\\file.txt", &observer);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Text, "c");
+    EXPECT_EQ(c->Parent->Text, "b");
+    EXPECT_EQ(c->Parent->Parent->Text, "a");
+    EXPECT_EQ(c->Parent->Parent->Parent, &root);
+    EXPECT_EQ(observer.Calls, (std::vector<std::string>{"before  0 of 0", "after a", "before a 0 of 0",
+                                                        "after b", "before b 0 of 0", "after c"}));
+    observer.Calls.clear();
+    EXPECT_EQ(ForceDirectoryNode(&root, "a\\b\\c\\other", &observer), c);
+    EXPECT_EQ(ForceDirectoryNode(&root, "a\\b\\", &observer), c->Parent);
+    EXPECT_TRUE(observer.Calls.empty());
+    EXPECT_EQ(ForceDirectoryNode(&root, "no folder"), &root);
+    EXPECT_EQ(ForceDirectoryNode(&root, "x:y.txt"), &root) << "a colon separates no component";
+    EXPECT_FALSE(c->Entries) << "nodes are made without a list";
+}
+
+TEST(ForceDirectoryNode, EmptyComponentsBecomeNodesWithEmptyText) {
+    TDirectoryNode root;
+    TDirectoryNode* leading = ForceDirectoryNode(&root, "\\x.txt");
+    EXPECT_EQ(leading->Parent, &root);
+    EXPECT_EQ(leading->Text, "");
+    TDirectoryNode* doubled = ForceDirectoryNode(&root, "a\\\\x.txt");
+    EXPECT_EQ(doubled->Text, "");
+    EXPECT_EQ(doubled->Parent->Text, "a");
+    ASSERT_EQ(root.Children.size(), 2u);
+    EXPECT_EQ(root.Children[1]->Row, 1);
+}
+
+TEST(FindChildNode, LooksAtDirectChildrenOnlyAndComparesBytes) {
+    TDirectoryNode root;
+    TDirectoryNode* data = AppendChildNode(&root, "Data");
+    AppendChildNode(data, "inner");
+    EXPECT_EQ(FindChildNode(&root, "Data"), data);
+    EXPECT_EQ(FindChildNode(&root, "data"), nullptr);
+    EXPECT_EQ(FindChildNode(&root, "Dat"), nullptr);
+    EXPECT_EQ(FindChildNode(&root, "inner"), nullptr);
+    EXPECT_EQ(FindChildNode(&root, ""), nullptr);
+}
+
+// The per-node index must answer exactly as a scan of the children would,
+// before and after it is built, for present, absent and near-miss texts.
+TEST(FindChildNode, IndexAgreesWithScanForManyChildren) {
+    const auto scan = [](const TDirectoryNode& node, const std::string& text) -> TDirectoryNode* {
+        for (const auto& child : node.Children)
+            if (child->Text == text) return child.get();
+        return nullptr;
+    };
+    std::vector<std::string> texts = {"", "a", "A", std::string("\0z", 2), "\xE4", "co-op", "coop"};
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back("dir" + std::to_string(i));
+    TDirectoryNode root;
+    std::vector<std::string> probes = {"missing", "Dir1", "dir", "dir5000", std::string("\0", 1), "\xC4"};
+    for (const std::string& text : texts) {
+        AppendChildNode(&root, text);
+        probes.push_back(text);
+        if (root.Children.size() <= 40 || root.Children.size() % 997 == 0) {
+            for (const std::string& probe : probes)
+                ASSERT_EQ(FindChildNode(&root, probe), scan(root, probe));
+        }
+    }
+    EXPECT_TRUE(root.ChildIndex) << "a node with thousands of children is indexed";
+    for (const std::string& probe : probes)
+        EXPECT_EQ(FindChildNode(&root, probe), scan(root, probe));
+    EXPECT_EQ(root.Children[4321]->Row, 4321);
+}
+
+TEST(FreeTree, ReleasesVeryDeepTrees) {
+    auto root = std::make_unique<TDirectoryNode>();
+    TDirectoryNode* current = root.get();
+    for (int depth = 0; depth < 200000; ++depth)
+        current = AppendChildNode(current, "d");
+    FreeTree(std::move(root));
+    SUCCEED() << "no stack overflow while releasing 200000 levels";
+}
+
+} // namespace
