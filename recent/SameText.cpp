@@ -50,33 +50,35 @@ char32_t Fold(char32_t c) {
 // sequence stands for itself, mapped to 0xDC00 + byte (no letter has such a
 // code point), so malformed text still compares byte for byte.
 char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
+    struct TForm {
+        unsigned char Mask, Lead, Bits;
+        std::size_t Length;
+        char32_t Minimum; // smaller values in this form are overlong
+    };
+    static constexpr TForm Forms[] = {
+        {0xE0, 0xC0, 0x1F, 2, 0x80}, {0xF0, 0xE0, 0x0F, 3, 0x800}, {0xF8, 0xF0, 0x07, 4, 0x10000}};
+
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
     if (lead < 0x80) {
         ++pos;
         return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
     }
-    bool valid = length != 0 && pos + length <= s.size();
-    for (std::size_t i = 1; valid && i < length; ++i) {
-        valid = (byte(pos + i) & 0xC0) == 0x80;
-        c = (c << 6) | (byte(pos + i) & 0x3F);
+    for (const TForm& form : Forms) {
+        if ((lead & form.Mask) != form.Lead || pos + form.Length > s.size()) continue;
+        char32_t c = lead & form.Bits;
+        bool valid = true;
+        for (std::size_t i = 1; valid && i < form.Length; ++i) {
+            valid = (byte(pos + i) & 0xC0) == 0x80;
+            c = (c << 6) | (byte(pos + i) & 0x3F);
+        }
+        if (valid && c >= form.Minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) {
+            pos += form.Length;
+            return c;
+        }
     }
-    valid = valid && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    if (!valid) {
-        ++pos;
-        return 0xDC00 + lead;
-    }
-    pos += length;
-    return c;
+    ++pos;
+    return 0xDC00 + lead;
 }
 
 } // namespace
