@@ -1,5 +1,6 @@
 #include "recent/adpMRU.h"
 #include "recent/IniRecentStore.h"
+#include "tests/gui/QtTestEnvironment.h"
 #include "tests/recent/MemoryRecentStore.h"
 #include "tests/support/TempDir.h"
 
@@ -17,21 +18,8 @@ namespace {
 using TPaths = std::vector<std::string>;
 const std::string Key = "Software\\Corvina Vaultscope";
 
-class TQtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "recent_gui_tests";
-        static char* argv[] = {name, nullptr};
-        FApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApplication.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> FApplication;
-};
-
-[[maybe_unused]] const auto* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+[[maybe_unused]] const auto* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
 
 QList<TMRUMenuItem*> MRUItems(const QMenu& menu) {
     QList<TMRUMenuItem*> items;
