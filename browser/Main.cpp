@@ -277,9 +277,12 @@ void TfrmMain::LoadArchive(const std::string& path) {
         ~TLoadScope() {
             W.FLoadRunning = false;
             W.UpdateCommands();
-            if (W.FCloseAfterLoad)
-                QMetaObject::invokeMethod(
-                    &W, [this] { W.close(); }, Qt::QueuedConnection);
+            if (!W.FCloseAfterLoad) return;
+            W.FCloseAfterLoad = false;
+            // Queued: the command that ran the load ends first.
+            TfrmMain* window = &W;
+            QMetaObject::invokeMethod(
+                window, [window] { window->close(); }, Qt::QueuedConnection);
         }
         TLoadScope(const TLoadScope&) = delete;
         TLoadScope& operator=(const TLoadScope&) = delete;

@@ -1,0 +1,169 @@
+#include "browser/ArchiveBrowser.h"
+#include "browser/DirectoryTreeModel.h"
+#include "browser/FileListModel.h"
+#include "browser/WordSort.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/gui/QtTestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using browsertest::WriteArchive;
+
+[[maybe_unused]] auto* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QCoreApplication>);
+
+// Every complaint of a model tester while the object lives fails the test.
+class TModelComplaints {
+  public:
+    TModelComplaints() { FPrevious = qInstallMessageHandler(&Record); }
+    ~TModelComplaints() {
+        qInstallMessageHandler(FPrevious);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+        Messages().clear();
+    }
+
+  private:
+    static QStringList& Messages() {
+        static QStringList messages;
+        return messages;
+    }
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg) Messages() << message;
+    }
+    QtMessageHandler FPrevious = nullptr;
+};
+
+// Hands the tree's changes to the model, as the window does, and no more.
+class TModelView final : public IBrowserView {
+  public:
+    explicit TModelView(TDirectoryTreeModel& model) : FModel(model) {}
+    void SetStatusText(const std::string&) override {}
+    void BeginTreeUpdate() override {}
+    void EndTreeUpdate() override {}
+    void TreeAboutToBeCleared() override { FModel.BeginClear(); }
+    void TreeCleared() override { FModel.EndClear(); }
+    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
+        FModel.NodeAboutToBeAdded(parent, row);
+    }
+    void NodeAdded(TDirectoryNode* node) override { FModel.NodeAdded(node); }
+    void ExpandAll() override {}
+    bool CanFocusTree() override { return false; }
+    void FocusTree() override {}
+    void SelectNode(TDirectoryNode*) override {}
+    void ProcessEvents() override { ++Pumps; }
+    void AddRecentFile(const std::string&) override {}
+    void EnableOpenAgain() override {}
+    int Pumps = 0;
+
+  private:
+    TDirectoryTreeModel& FModel;
+};
+
+class ModelTest : public ::testing::Test {
+  protected:
+    rcftest::TempDir Dir;
+    TRcfReader Reader;
+    TDirectoryMap Map;
+    bool Loaded = false;
+};
+
+TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
+    TModelComplaints complaints;
+    TDirectoryTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TModelView view(model);
+    TArchiveBrowser browser(Reader, Map, Loaded, view);
+
+    std::vector<std::string> names = {"top.txt", "a\\1", "b\\c\\2", "a\\d\\e\\3", "\\empty", "Dat\xE4\\4"};
+    for (int i = 0; i < 40; ++i)
+        names.push_back("many\\sub" + std::to_string(i) + "\\f");
+    browser.LoadArchive(WriteArchive(Dir, "first.rcf", names));
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex root = model.index(0, 0);
+    EXPECT_EQ(root.data().toString(), "first.rcf");
+    QStringList top;
+    for (int row = 0; row < model.rowCount(root); ++row)
+        top << model.index(row, 0, root).data().toString();
+    EXPECT_EQ(top, (QStringList{"a", "b", "", QString::fromUtf8("Dat\xC3\xA4"), "many"}));
+    const QModelIndex e = model.index(0, 0, model.index(0, 0, model.index(0, 0, root)));
+    EXPECT_EQ(e.data().toString(), "e");
+    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent()), browser.Root()->Children[0].get());
+    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent().parent()), browser.Root());
+    EXPECT_EQ(model.rowCount(model.index(4, 0, root)), 40);
+
+    browser.LoadArchive(WriteArchive(Dir, "second.rcf", {"x\\y\\z"}));
+    EXPECT_EQ(model.index(0, 0).data().toString(), "second.rcf");
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
+    browser.CloseArchive();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ModelTest, TreeModelGlyphChangesAreReported) {
+    TModelComplaints complaints;
+    TDirectoryTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TModelView view(model);
+    TArchiveBrowser browser(Reader, Map, Loaded, view);
+    browser.LoadArchive(WriteArchive(Dir, "g.rcf", {"a\\1"}));
+    TDirectoryNode* a = browser.Root()->Children[0].get();
+    int changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         EXPECT_EQ(from, model.IndexOf(a));
+                         EXPECT_EQ(to, model.IndexOf(a));
+                         ++changes;
+                     });
+    model.SetGlyph(a, 1);
+    model.SetGlyph(a, 1);
+    EXPECT_EQ(model.IndexOf(a).data(TDirectoryTreeModel::GlyphRole).toInt(), 1);
+    EXPECT_EQ(changes, 1) << "setting the same glyph again reports nothing";
+}
+
+TEST_F(ModelTest, FileListModelFillsSortedAndKeepsRowsAfterClose) {
+    TModelComplaints complaints;
+    TWordSortCollator collator("");
+    TFileListModel model(collator);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    Reader.Open(WriteArchive(Dir, "list.rcf", {"d\\b.dat", "d\\A.dat", "d\\a.dat", "d\\a.dat", "e\\x"}));
+    const std::vector<std::int32_t> entries = {0, 1, 2, 3};
+    model.Fill(Reader, &entries);
+    ASSERT_EQ(model.rowCount(), 4);
+    QStringList names;
+    QList<int> indices;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        names << model.index(row, 0).data().toString();
+        indices << model.index(row, 1).data(TFileListModel::EntryIndexRole).toInt();
+    }
+    EXPECT_EQ(names, (QStringList{"a.dat", "a.dat", "A.dat", "b.dat"}));
+    EXPECT_EQ(indices, (QList<int>{2, 3, 1, 0})) << "equal names keep entry order";
+    EXPECT_EQ(model.index(0, 1).data().toString(), "7");
+
+    Reader.Close();
+    EXPECT_EQ(model.index(3, 0).data().toString(), "b.dat") << "rows outlive the archive";
+    model.Fill(Reader, nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(WordSort, OrdersNamesAsTheListMust) {
+    for (const std::string locale : {"", "en_US", "de_DE"}) {
+        TWordSortCollator collator(locale);
+        const auto before = [&](const char16_t* a, const char16_t* b) { return collator.Compare(a, b) < 0; };
+        EXPECT_TRUE(before(u"a.dat", u"A.dat")) << locale;
+        EXPECT_TRUE(before(u"A.dat", u"b.dat")) << locale;
+        EXPECT_TRUE(before(u"alpha.dat", u"Beta.dat")) << locale;
+        EXPECT_TRUE(before(u"cob", u"co-op")) << locale;
+        EXPECT_TRUE(before(u"co-op", u"cop")) << locale;
+        EXPECT_TRUE(before(u"coop", u"co-op")) << locale;
+        EXPECT_TRUE(before(u"cant", u"can't")) << locale;
+        EXPECT_TRUE(before(u"can't", u"canto")) << locale;
+        EXPECT_TRUE(before(u"file2", u"file10") == false) << "no numeric order: " << locale;
+        EXPECT_EQ(collator.Compare(u"same", u"same"), 0);
+    }
+}
+
+} // namespace
