@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cli/CliOutput.h"
+
+#include <string>
+#include <vector>
+
+// The commands of vaultscope-cli. Each opens the archive itself, writes its
+// data to standard output and its messages to standard error, and returns the
+// exit status; failures of the core propagate as ECoreError, the program's own
+// as ECliError.
+
+struct TListOptions {
+    std::string Archive;
+    bool Long = false;
+    bool Json = false;
+    bool NullTerminated = false;
+};
+TExitCode RunList(const TListOptions& options);
+
+struct TCatOptions {
+    std::string Archive;
+    std::string Name; // UTF-8 as typed; "#N" is entry index N unless LiteralName
+    bool LiteralName = false;
+};
+TExitCode RunCat(const TCatOptions& options);
+
+struct TInfoOptions {
+    std::string Archive;
+    bool Check = false;
+    bool All = false;
+};
+TExitCode RunInfo(const TInfoOptions& options);
+
+struct TTreeOptions {
+    std::string Archive;
+};
+TExitCode RunTree(const TTreeOptions& options);
+
+struct TExtractOptions {
+    std::string Archive;
+    std::string Destination;
+    std::vector<std::string> Folders; // UTF-8 archive paths; empty: every entry
+    bool Quiet = false;
+    bool KeepGoing = false;
+};
+TExitCode RunExtract(const TExtractOptions& options);

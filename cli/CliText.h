@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Small text helpers shared by the commands.
+
+// Number of decimal digits of `value` (1 for 0): the width of a column.
+int DecimalWidth(std::uint64_t value);
+
+// The bytes as lower-case hexadecimal, two digits each, nothing between.
+std::string HexBytes(std::string_view bytes);
+
+// Text for one line of output: control characters (a zero byte, a line
+// break) written as \xNN so that one name stays on one line.
+std::string PrintableText(std::string_view utf8);
+
+// An archive name for a message: its UTF-8 text, printable, in double quotes.
+std::string QuotedName(std::string_view archiveName);
+
+// The archive name typed on the command line (UTF-8), as the archive's bytes.
+// Throws ECliError when it holds a character Windows-1252 cannot store.
+std::string ArchiveBytesOfArgument(std::string_view utf8);
+
+// The size of the archive file now, in bytes; the core's open failure when it
+// cannot be opened.
+std::uint64_t ArchiveFileSize(const std::string& path);

@@ -1,0 +1,178 @@
+#include "archive/FileErrors.h"
+#include "archive/FileLayer.h"
+#include "cli/CliCommands.h"
+#include "cli/CliText.h"
+#include "cli/LoadedArchive.h"
+#include "cli/ProgressBar.h"
+#include "extract/EntryWriter.h"
+#include "extract/ExtractEngine.h"
+
+#include <numeric>
+#include <unistd.h>
+
+namespace {
+
+// One entry that --keep-going went past.
+struct TFailure {
+    std::int32_t Index = 0;
+    std::string Message;
+};
+
+// What the runs of one command did, over all the folders it was given.
+struct TExtractTotals {
+    TExtractReport Report;
+    std::vector<TFailure> Failures;
+
+    void Add(TExtractReport&& run) {
+        Report.Written += run.Written;
+        Report.PassedOver.insert(Report.PassedOver.end(), std::make_move_iterator(run.PassedOver.begin()),
+                                 std::make_move_iterator(run.PassedOver.end()));
+    }
+};
+
+// The entries of `node`'s subtree in the order a directory extraction writes
+// them: a node's own files, then each child's whole subtree in child order.
+std::vector<std::int32_t> SubtreeEntries(const TDirectoryNode& node) {
+    std::vector<std::int32_t> entries;
+    std::vector<const TDirectoryNode*> pending{&node};
+    while (!pending.empty()) {
+        const TDirectoryNode* current = pending.back();
+        pending.pop_back();
+        if (current->Entries)
+            entries.insert(entries.end(), current->Entries->begin(), current->Entries->end());
+        for (auto child = current->Children.rbegin(); child != current->Children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return entries;
+}
+
+class TExtraction {
+  public:
+    TExtraction(TLoadedArchive& archive, const TExtractOptions& options, TProgressBar& progress)
+        : FArchive(archive), FOptions(options), FStepProgress([&progress](const std::string& text) {
+              progress.Announce(text);
+              return false;
+          }) {}
+
+    // Every entry, as Extract > All files.
+    void All(TExtractTotals& totals) {
+        if (FOptions.KeepGoing) {
+            std::vector<std::int32_t> entries(static_cast<std::size_t>(FArchive.Reader().Count()));
+            std::iota(entries.begin(), entries.end(), 0);
+            EachEntry(entries, 0, totals);
+            return;
+        }
+        TExtractReport report;
+        try {
+            ExtractFilesTo(FArchive.Reader(), FOptions.Destination, FStepProgress, report);
+        } catch (...) {
+            totals.Add(std::move(report));
+            throw;
+        }
+        totals.Add(std::move(report));
+    }
+
+    // One folder's subtree, as Extract directory with that folder selected.
+    void Folder(const TDirectoryNode& node, TExtractTotals& totals) {
+        if (FOptions.KeepGoing) {
+            EachEntry(SubtreeEntries(node), NodePrefixLength(node), totals);
+            return;
+        }
+        TDirectoryExtraction extraction(FArchive.Reader(), FStepProgress);
+        extraction.CountFiles(&node);
+        TExtractReport report;
+        try {
+            extraction.ExtractTo(&node, FOptions.Destination, report);
+        } catch (...) {
+            totals.Add(std::move(report));
+            throw;
+        }
+        totals.Add(std::move(report));
+    }
+
+  private:
+    // The engine's runs end at the first failure; going past it needs the
+    // entries one at a time, through the engine's own writer so that
+    // containment and the report stay the same.
+    void EachEntry(const std::vector<std::int32_t>& entries, std::size_t prefixLength,
+                   TExtractTotals& totals) {
+        TExtractReport report;
+        TEntryWriter writer(FArchive.Reader(), NormaliseDestinationFolder(FOptions.Destination),
+                            FStepProgress, report);
+        for (const std::int32_t index : entries) {
+            try {
+                writer.Extract(index, prefixLength);
+            } catch (const ECoreError& error) {
+                totals.Failures.push_back({index, error.what()});
+            }
+        }
+        totals.Add(std::move(report));
+    }
+
+    TLoadedArchive& FArchive;
+    const TExtractOptions& FOptions;
+    TStepProgress FStepProgress;
+};
+
+std::vector<const TDirectoryNode*> FindFolders(const TLoadedArchive& archive,
+                                               const TExtractOptions& options) {
+    std::vector<const TDirectoryNode*> nodes;
+    for (const std::string& folder : options.Folders) {
+        const TDirectoryNode* node = archive.FindFolder(folder);
+        if (node == nullptr) throw ECliError("the archive has no folder \"" + PrintableText(folder) + "\"");
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+std::int64_t FileTotal(TLoadedArchive& archive, const std::vector<const TDirectoryNode*>& nodes) {
+    if (nodes.empty()) return archive.Reader().Count();
+    std::int64_t total = 0;
+    TDirectoryExtraction counter(archive.Reader(), {});
+    for (const TDirectoryNode* node : nodes)
+        total += counter.CountFiles(node);
+    return total;
+}
+
+void ReportFailures(const std::vector<TFailure>& failures, TRcfReader& reader) {
+    if (failures.empty()) return;
+    std::string message = std::to_string(failures.size()) + (failures.size() == 1 ? " entry" : " entries") +
+                          " could not be extracted:";
+    for (const TFailure& failure : failures)
+        message += "\n#" + std::to_string(failure.Index) + " " + QuotedName(reader.FileName(failure.Index)) +
+                   ": " + failure.Message;
+    ShowMessage(message);
+}
+
+} // namespace
+
+TExitCode RunExtract(const TExtractOptions& options) {
+    if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
+    TLoadedArchive archive(options.Archive);
+    // Unknown folders are refused before anything is written.
+    const std::vector<const TDirectoryNode*> nodes = FindFolders(archive, options);
+
+    ForceDirectories(options.Destination);
+    if (!DirectoryExists(options.Destination))
+        throw ECliError("the destination folder \"" + PrintableText(options.Destination) +
+                        "\" cannot be created");
+
+    TProgressBar progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1, FileTotal(archive, nodes));
+    TExtraction extraction(archive, options, progress);
+    TExtractTotals totals;
+    try {
+        if (nodes.empty()) extraction.All(totals);
+        for (const TDirectoryNode* node : nodes)
+            extraction.Folder(*node, totals);
+    } catch (...) {
+        progress.Finish();
+        if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
+        throw;
+    }
+    progress.Finish();
+
+    if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
+    ReportFailures(totals.Failures, archive.Reader());
+    return totals.Report.PassedOver.empty() && totals.Failures.empty() ? TExitCode::Ok
+                                                                       : TExitCode::Incomplete;
+}

@@ -1,0 +1,100 @@
+#include "cli/CliCommands.h"
+#include "cli/CliText.h"
+#include "cli/Integrity.h"
+#include "cli/LoadedArchive.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Without --all each kind of finding shows this many examples.
+constexpr std::size_t kExamples = 10;
+
+class TInfoPrinter {
+  public:
+    TInfoPrinter(TRcfReader& reader, const TInfoOptions& options, TStdout& out)
+        : FReader(reader), FOptions(options), FOut(out) {}
+
+    void Line(const std::string& text) {
+        FOut.Write(text);
+        FOut.Write('\n');
+    }
+
+    std::string Entry(std::int32_t index) const {
+        return "#" + std::to_string(index) + " " + QuotedName(FReader.FileName(index));
+    }
+
+    std::string Extent(std::int32_t index) const {
+        const TFileEntry entry = FReader.Entry(index);
+        return "offset " + std::to_string(entry.Offset) + ", size " + std::to_string(entry.Size);
+    }
+
+    // A heading with the number of findings, then one line per finding.
+    template <typename T>
+    void Findings(const std::string& heading, const std::vector<T>& items,
+                  const std::function<std::string(const T&)>& describe) {
+        Line("  " + heading + ": " + std::to_string(items.size()));
+        const std::size_t shown = FOptions.All ? items.size() : std::min(items.size(), kExamples);
+        for (std::size_t i = 0; i < shown; ++i)
+            Line("    " + describe(items[i]));
+        if (shown < items.size())
+            Line("    ... and " + std::to_string(items.size() - shown) + " more (--all)");
+    }
+
+  private:
+    TRcfReader& FReader;
+    const TInfoOptions& FOptions;
+    TStdout& FOut;
+};
+
+void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
+    using TOutside = TIntegrityReport::TOutside;
+    print.Findings<TOutside>("data partly outside the file", report.PartlyOutside, [&](const TOutside& item) {
+        return print.Entry(item.Index) + ": " + print.Extent(item.Index) + ", ends " +
+               std::to_string(item.End - report.FileSize) + " bytes behind the end";
+    });
+    print.Findings<TOutside>("data wholly outside the file", report.WhollyOutside, [&](const TOutside& item) {
+        return print.Entry(item.Index) + ": " + print.Extent(item.Index);
+    });
+    using TOverlap = TIntegrityReport::TOverlap;
+    print.Findings<TOverlap>("overlapping data", report.Overlaps, [&](const TOverlap& item) {
+        return print.Entry(item.Index) + " (" + print.Extent(item.Index) + ") overlaps " +
+               print.Entry(item.With) + " (" + print.Extent(item.With) + ")";
+    });
+    using TDuplicate = TIntegrityReport::TDuplicate;
+    print.Findings<TDuplicate>("duplicate names", report.Duplicates, [](const TDuplicate& item) {
+        std::string text = QuotedName(item.Name) + ":";
+        for (const std::int32_t index : item.Indices)
+            text += " #" + std::to_string(index);
+        return text;
+    });
+    using TRefused = TIntegrityReport::TRefused;
+    print.Findings<TRefused>(
+        "names extraction would pass over", report.PassedOver,
+        [&](const TRefused& item) { return print.Entry(item.Index) + ": " + RefusalText(item.Reason); });
+    print.Findings<std::int32_t>("names without a file part", report.NoFilePart,
+                                 [&](const std::int32_t& index) { return print.Entry(index); });
+}
+
+} // namespace
+
+TExitCode RunInfo(const TInfoOptions& options) {
+    TLoadedArchive archive(options.Archive);
+    TRcfReader& reader = archive.Reader();
+    const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(options.Archive));
+
+    TStdout out;
+    TInfoPrinter print(reader, options, out);
+    print.Line("archive: " + options.Archive);
+    print.Line("file size: " + std::to_string(report.FileSize) + " bytes");
+    print.Line("entries: " + std::to_string(reader.Count()));
+    print.Line("folders: " + std::to_string(CountFolders(archive.Root())));
+    print.Line("total bytes: " + std::to_string(report.TotalBytes));
+    print.Line("integrity:");
+    PrintReport(print, report);
+    const std::size_t findings = report.FindingCount();
+    print.Line(findings == 0 ? "no findings" : std::to_string(findings) + " findings");
+    out.Flush();
+    return options.Check && findings > 0 ? TExitCode::Failure : TExitCode::Ok;
+}

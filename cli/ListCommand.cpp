@@ -1,0 +1,90 @@
+#include "archive/NameCodec.h"
+#include "archive/uRcfReader.h"
+#include "cli/CliCommands.h"
+#include "cli/CliText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+void ListPlain(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
+    const char terminator = options.NullTerminated ? '\0' : '\n';
+    const std::int32_t count = reader.Count();
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.Write(Cp1252ToUtf8(reader.FileName(i)));
+        out.Write(terminator);
+    }
+}
+
+void ListLong(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
+    const std::int32_t count = reader.Count();
+    std::uint32_t maxSize = 0;
+    std::uint32_t maxOffset = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TFileEntry entry = reader.Entry(i);
+        maxSize = std::max(maxSize, entry.Size);
+        maxOffset = std::max(maxOffset, entry.Offset);
+    }
+    const int indexWidth = DecimalWidth(count > 0 ? static_cast<std::uint64_t>(count - 1) : 0);
+    const int sizeWidth = DecimalWidth(maxSize);
+    const int offsetWidth = DecimalWidth(maxOffset);
+    const char terminator = options.NullTerminated ? '\0' : '\n';
+    char columns[96];
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TFileEntry entry = reader.Entry(i);
+        std::snprintf(columns, sizeof columns, "%*" PRId32 "  %*" PRIu32 "  %*" PRIu32 "  0x%08" PRIX32 "  ",
+                      indexWidth, i, sizeWidth, entry.Size, offsetWidth, entry.Offset, entry.Ident);
+        out.Write(columns);
+        out.Write(Cp1252ToUtf8(entry.Name));
+        out.Write(terminator);
+    }
+}
+
+// One document, written an entry at a time so that a million entries never
+// stand in memory as a tree of values.
+void ListJson(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
+    using nlohmann::ordered_json;
+    const std::int32_t count = reader.Count();
+    ordered_json head;
+    head["archive"] = options.Archive;
+    head["fileSize"] = ArchiveFileSize(options.Archive);
+    head["count"] = count;
+    head["entries"] = ordered_json::array();
+    std::string text = head.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    // Cut the closing "]}" of the empty entry array; the entries follow.
+    text.resize(text.size() - 2);
+    out.Write(text);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TFileEntry entry = reader.Entry(i);
+        ordered_json item;
+        item["index"] = i;
+        item["name"] = Cp1252ToUtf8(entry.Name);
+        item["nameBytes"] = HexBytes(entry.Name);
+        item["size"] = entry.Size;
+        item["offset"] = entry.Offset;
+        item["ident"] = entry.Ident;
+        out.Write(i == 0 ? "\n" : ",\n");
+        out.Write(item.dump());
+    }
+    out.Write("\n]}\n");
+}
+
+} // namespace
+
+TExitCode RunList(const TListOptions& options) {
+    TRcfReader reader;
+    reader.Open(options.Archive);
+    TStdout out;
+    if (options.Json)
+        ListJson(reader, options, out);
+    else if (options.Long)
+        ListLong(reader, options, out);
+    else
+        ListPlain(reader, options, out);
+    out.Flush();
+    return TExitCode::Ok;
+}

@@ -1,0 +1,43 @@
+#include "cli/LoadedArchive.h"
+
+#include "cli/CliText.h"
+
+#include <vector>
+
+TLoadedArchive::TLoadedArchive(const std::string& path)
+    : FBrowser(FReader, FDirectoryMap, FArchiveLoaded, FView) {
+    FBrowser.LoadArchive(path);
+}
+
+TLoadedArchive::~TLoadedArchive() = default;
+
+const TDirectoryNode* TLoadedArchive::FindFolder(std::string_view typed) const {
+    const std::string bytes = ArchiveBytesOfArgument(typed);
+    const char separator = bytes.find('\\') != std::string::npos ? '\\' : '/';
+    std::string_view rest(bytes);
+    while (!rest.empty() && rest.front() == separator)
+        rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == separator)
+        rest.remove_suffix(1);
+    const TDirectoryNode* node = FBrowser.Root();
+    while (node != nullptr && !rest.empty()) {
+        const std::size_t end = rest.find(separator);
+        node = FindChildNode(node, rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    return node;
+}
+
+std::int64_t CountFolders(const TDirectoryNode& node) {
+    std::int64_t count = 0;
+    // Explicit stack: archive names can nest folders thousands deep.
+    std::vector<const TDirectoryNode*> pending{&node};
+    while (!pending.empty()) {
+        const TDirectoryNode* current = pending.back();
+        pending.pop_back();
+        count += static_cast<std::int64_t>(current->Children.size());
+        for (const auto& child : current->Children)
+            pending.push_back(child.get());
+    }
+    return count;
+}

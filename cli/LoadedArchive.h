@@ -1,0 +1,58 @@
+#pragma once
+
+#include "archive/uRcfReader.h"
+#include "browser/ArchiveBrowser.h"
+#include "browser/DirectoryTree.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Loading with nobody watching: no status line, no tree view, no events.
+class TSilentBrowserView final : public IBrowserView {
+  public:
+    void SetStatusText(const std::string&) override {}
+    void BeginTreeUpdate() override {}
+    void EndTreeUpdate() override {}
+    void TreeAboutToBeCleared() override {}
+    void TreeCleared() override {}
+    void ExpandAll() override {}
+    bool CanFocusTree() override { return false; }
+    void FocusTree() override {}
+    void SelectNode(TDirectoryNode*) override {}
+    void ProcessEvents() override {}
+    void AddRecentFile(const std::string&) override {}
+    void EnableOpenAgain() override {}
+    void NodeAboutToBeAdded(const TDirectoryNode*, std::int32_t) override {}
+    void NodeAdded(TDirectoryNode*) override {}
+};
+
+// An archive loaded as the window loads it: the same reader, the same
+// LoadArchive building the same directory tree.
+class TLoadedArchive {
+  public:
+    // Throws the reader's failure when the archive cannot be opened.
+    explicit TLoadedArchive(const std::string& path);
+    ~TLoadedArchive();
+    TLoadedArchive(const TLoadedArchive&) = delete;
+    TLoadedArchive& operator=(const TLoadedArchive&) = delete;
+
+    TRcfReader& Reader() { return FReader; }
+    const TDirectoryNode& Root() const { return *FBrowser.Root(); }
+
+    // The node of a folder typed on the command line (UTF-8): components
+    // separated by backslashes, or by slashes when it holds no backslash;
+    // separators at either end do not count, and none at all, or only
+    // separators, name the root. Null when the archive has no such folder.
+    const TDirectoryNode* FindFolder(std::string_view typed) const;
+
+  private:
+    TRcfReader FReader;
+    TDirectoryMap FDirectoryMap;
+    bool FArchiveLoaded = false;
+    TSilentBrowserView FView;
+    TArchiveBrowser FBrowser;
+};
+
+// Number of folder nodes below `node`, `node` itself not counted.
+std::int64_t CountFolders(const TDirectoryNode& node);

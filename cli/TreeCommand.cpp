@@ -1,0 +1,34 @@
+#include "archive/NameCodec.h"
+#include "cli/CliCommands.h"
+#include "cli/CliText.h"
+#include "cli/LoadedArchive.h"
+
+#include <vector>
+
+TExitCode RunTree(const TTreeOptions& options) {
+    TLoadedArchive archive(options.Archive);
+    TStdout out;
+    struct TPending {
+        const TDirectoryNode* Node;
+        std::size_t Depth;
+    };
+    // Pre-order with an explicit stack (children pushed in reverse), which is
+    // the order in which the window's tree shows its fully expanded nodes.
+    std::vector<TPending> pending{{&archive.Root(), 0}};
+    while (!pending.empty()) {
+        const TPending current = pending.back();
+        pending.pop_back();
+        const TDirectoryNode& node = *current.Node;
+        const std::size_t files = node.Entries ? node.Entries->size() : 0;
+        // The root's text is the host file name, already UTF-8; every other
+        // text is a component of archive names.
+        const std::string text = node.Parent == nullptr ? node.Text : Cp1252ToUtf8(node.Text);
+        out.Write(std::string(2 * current.Depth, ' '));
+        out.Write(PrintableText(text));
+        out.Write(" (" + std::to_string(files) + ")\n");
+        for (auto child = node.Children.rbegin(); child != node.Children.rend(); ++child)
+            pending.push_back({child->get(), current.Depth + 1});
+    }
+    out.Flush();
+    return TExitCode::Ok;
+}

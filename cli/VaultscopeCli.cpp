@@ -1,0 +1,114 @@
+#include "archive/FileErrors.h"
+#include "cli/CliCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <new>
+
+namespace {
+
+constexpr const char* kExitCodes =
+    "Exit status: 0 success, 1 failure, 2 wrong usage, 3 done but some entries "
+    "were passed over or failed (--keep-going).\n";
+
+// Runs one command and turns what it throws into a message and an exit status.
+int RunCommand(const std::function<TExitCode()>& command) {
+    try {
+        return static_cast<int>(command());
+    } catch (const ECoreError& error) {
+        ShowMessage(error.what());
+        return static_cast<int>(TExitCode::Failure);
+    } catch (const ECliError& error) {
+        ShowMessage(error.what());
+        return static_cast<int>(error.Code());
+    } catch (const std::bad_alloc&) {
+        ShowMessage(EOutOfMemory().what());
+        return static_cast<int>(TExitCode::Failure);
+    } catch (const std::exception& error) {
+        ShowMessage(error.what());
+        return static_cast<int>(TExitCode::Failure);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("Looks into RCF archives and extracts them, byte for byte. Archive names are shown as "
+                 "UTF-8 with their backslashes; names typed on the command line are taken as UTF-8.",
+                 kProgramName);
+    app.footer(kExitCodes);
+    app.set_version_flag("--version", std::string(kProgramName) + " " + VS_VERSION);
+    app.require_subcommand(1);
+
+    TListOptions list;
+    CLI::App* listCommand =
+        app.add_subcommand("list", "Print the archive names, one per line, in entry-index order.");
+    listCommand->add_option("ARCHIVE", list.Archive, "The RCF archive")->required();
+    auto* longFlag = listCommand->add_flag("-l,--long", list.Long,
+                                           "Also entry index, size, offset and ident, in aligned columns");
+    listCommand
+        ->add_flag("--json", list.Json, "One JSON document with every field and the raw name bytes (hex)")
+        ->excludes(longFlag);
+    listCommand->add_flag("-0,--null", list.NullTerminated,
+                          "End each name with a zero byte instead of a line break");
+
+    TTreeOptions tree;
+    CLI::App* treeCommand = app.add_subcommand(
+        "tree", "Print the folder tree in the window's order, each folder with the number of its own files.");
+    treeCommand->add_option("ARCHIVE", tree.Archive, "The RCF archive")->required();
+
+    TExtractOptions extract;
+    CLI::App* extractCommand =
+        app.add_subcommand("extract", "Extract every entry, or each named folder's subtree, below DEST.");
+    extractCommand->add_option("ARCHIVE", extract.Archive, "The RCF archive")->required();
+    extractCommand->add_option("DEST", extract.Destination, "Destination folder; created when missing")
+        ->required();
+    extractCommand->add_option(
+        "FOLDER", extract.Folders,
+        "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
+        "data/sounds); its files land directly in DEST");
+    extractCommand->add_flag("-q,--quiet", extract.Quiet, "No progress bar");
+    extractCommand->add_flag("-k,--keep-going", extract.KeepGoing,
+                             "Go on past an entry that fails and list every failure at the end");
+    extractCommand->footer(kExitCodes);
+
+    TCatOptions cat;
+    CLI::App* catCommand = app.add_subcommand("cat", "Write one entry's bytes to standard output.");
+    catCommand->add_option("ARCHIVE", cat.Archive, "The RCF archive")->required();
+    catCommand
+        ->add_option("NAME", cat.Name, "The archive name (backslashes or slashes), or #N for entry index N")
+        ->required();
+    catCommand->add_flag("--name", cat.LiteralName, "Take NAME as a name even when it looks like #N");
+
+    TInfoOptions info;
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "Print the counts and an integrity report of the archive.");
+    infoCommand->add_option("ARCHIVE", info.Archive, "The RCF archive")->required();
+    infoCommand->add_flag("--check", info.Check, "Exit with status 1 when the report has any finding");
+    infoCommand->add_flag("--all", info.All, "List every finding, not only the first few of each kind");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return static_cast<int>(TExitCode::Ok);
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
+        return static_cast<int>(TExitCode::Ok);
+    } catch (const CLI::ParseError& error) {
+        // --help of a command arrives as CallForHelp too, raised by that command.
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+        ShowMessage(error.what());
+        ShowMessage("run with --help for the usage");
+        return static_cast<int>(TExitCode::Usage);
+    }
+
+    if (listCommand->parsed()) return RunCommand([&] { return RunList(list); });
+    if (treeCommand->parsed()) return RunCommand([&] { return RunTree(tree); });
+    if (extractCommand->parsed()) return RunCommand([&] { return RunExtract(extract); });
+    if (catCommand->parsed()) return RunCommand([&] { return RunCat(cat); });
+    return RunCommand([&] { return RunInfo(info); });
+}

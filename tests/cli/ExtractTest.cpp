@@ -1,0 +1,163 @@
+#include "tests/cli/CliRunner.h"
+#include "tests/extract/ExtractFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using clitest::Pattern;
+using clitest::RunCli;
+using clitest::RunCliOnTerminal;
+using clitest::TArchiveDir;
+using Contents = std::map<std::string, std::string>;
+
+// The tree below a folder, as the engine's own tests see it.
+Contents FolderContents(const std::string& root) {
+    return extracttest::ListTree(root);
+}
+
+const std::vector<rcftest::FileSpec> kFiles = {
+    {"readme.txt", "read me\n", 0},
+    {"art\\tex\\stone.tex", Pattern(61441, 1), 0}, // crosses a copy chunk
+    {"art\\tex\\empty.tex", "", 0},
+    {"art\\models\\crate.mdl", Pattern(3000, 2), 0},
+    {"sound\\fx\\door.wav", Pattern(200000, 3), 0},
+    {"text\\Caf\xE9.txt", "caf\xE9", 0},
+};
+
+TEST(Extract, AllEntriesByteForByteAndQuietWhenNoTerminal) {
+    TArchiveDir dir(kFiles);
+    const std::string dest = dir.Path("out/new"); // missing folders are made
+    const auto run = RunCli({"extract", dir.Archive(), dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+    const Contents expected = {
+        {"readme.txt", "read me\n"},
+        {"art", "<dir>"},
+        {"art/tex", "<dir>"},
+        {"art/tex/stone.tex", Pattern(61441, 1)},
+        {"art/tex/empty.tex", ""},
+        {"art/models", "<dir>"},
+        {"art/models/crate.mdl", Pattern(3000, 2)},
+        {"sound", "<dir>"},
+        {"sound/fx", "<dir>"},
+        {"sound/fx/door.wav", Pattern(200000, 3)},
+        {"text", "<dir>"},
+        {"text/Caf\u00e9.txt", "caf\xE9"},
+    };
+    EXPECT_TRUE(FolderContents(dest) == expected);
+}
+
+TEST(Extract, NamedFoldersLandDirectlyInTheDestination) {
+    TArchiveDir dir(kFiles);
+    struct TCase {
+        std::vector<std::string> Folders;
+        Contents Expected;
+    };
+    const Contents texAndFx = {
+        {"stone.tex", Pattern(61441, 1)}, {"empty.tex", ""}, {"door.wav", Pattern(200000, 3)}};
+    const std::vector<TCase> cases = {
+        {{"art"},
+         {{"tex", "<dir>"},
+          {"tex/stone.tex", Pattern(61441, 1)},
+          {"tex/empty.tex", ""},
+          {"models", "<dir>"},
+          {"models/crate.mdl", Pattern(3000, 2)}}},
+        {{"art\\tex", "sound\\fx\\"}, texAndFx},
+        {{"/art/tex/", "sound/fx"}, texAndFx},
+        {{"text"}, {{"Caf\u00e9.txt", "caf\xE9"}}},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const std::string dest = dir.Path("out" + std::to_string(n++));
+        std::vector<std::string> args{"extract", "--quiet", dir.Archive(), dest};
+        args.insert(args.end(), c.Folders.begin(), c.Folders.end());
+        const auto run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 0) << c.Folders.front() << ": " << run.Err;
+        EXPECT_TRUE(FolderContents(dest) == c.Expected) << c.Folders.front();
+    }
+}
+
+TEST(Extract, AnUnknownFolderWritesNothing) {
+    TArchiveDir dir(kFiles);
+    const std::string dest = dir.Path("out");
+    const auto run = RunCli({"extract", dir.Archive(), dest, "art", "Art"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "vaultscope-cli: the archive has no folder \"Art\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
+    TArchiveDir dir({{"..\\escape.txt", "x", 0},
+                     {"ok\\inside.txt", "ok", 0},
+                     {"a\\..\\..\\up.txt", "x", 0},
+                     {std::string("nul\0/../x", 9), "x", 0},
+                     {"link\\through.txt", "x", 0},
+                     {"last.txt", "last", 0}});
+    const std::string dest = dir.Path("sandbox/out");
+    std::filesystem::create_directories(dest);
+    std::filesystem::create_directory_symlink(dir.Path("sandbox"), dest + "/link");
+
+    const auto run = RunCli({"extract", dir.Archive(), dest});
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.Err, "vaultscope-cli: These entries were not extracted because they would not stay inside "
+                       "the destination folder:\n"
+                       "..\\escape.txt (its path contains \"..\")\n"
+                       "a\\..\\..\\up.txt (its path contains \"..\")\n"
+                       "nul\\0/../x (its name contains a zero byte)\n"
+                       "link\\through.txt (its path leads through a symbolic link)\n");
+    // Nothing left the destination, and the rest was written.
+    EXPECT_EQ(FolderContents(dir.Path("sandbox")), (Contents{{"out", "<dir>"},
+                                                             {"out/link", "<link>"},
+                                                             {"out/ok", "<dir>"},
+                                                             {"out/ok/inside.txt", "ok"},
+                                                             {"out/last.txt", "last"}}));
+}
+
+// "x" is a file, so "x\y" cannot be created below it.
+const std::vector<rcftest::FileSpec> kBlocked = {
+    {"x", "file", 0}, {"x\\y", "blocked", 0}, {"z\\after.txt", "after", 0}, {"x\\w", "blocked too", 0}};
+
+TEST(Extract, AFailureEndsTheRunWithTheReadersMessage) {
+    TArchiveDir dir(kBlocked);
+    const std::string dest = dir.Path("out");
+    const auto run = RunCli({"extract", dir.Archive(), dest});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "vaultscope-cli: Datei " + dest + "/x/y kann nicht erstellt werden\n");
+    EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}}));
+}
+
+TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
+    TArchiveDir dir(kBlocked);
+    for (const bool folder : {false, true}) {
+        const std::string dest = dir.Path(folder ? "folder" : "all");
+        std::vector<std::string> args{"extract", "--keep-going", dir.Archive(), dest};
+        if (folder) args.push_back("\\");
+        const auto run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 3);
+        EXPECT_EQ(run.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
+                           "#1 \"x\\y\": Datei " +
+                               dest + "/x/y kann nicht erstellt werden\n" + "#3 \"x\\w\": Datei " + dest +
+                               "/x/w kann nicht erstellt werden\n");
+        EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
+    }
+}
+
+TEST(Extract, ProgressBarOnlyOnATerminalAndNotWithQuiet) {
+    TArchiveDir dir(kFiles);
+    const auto shown = RunCliOnTerminal({"extract", dir.Archive(), dir.Path("shown")});
+    EXPECT_EQ(shown.ExitCode, 0);
+    // The first file is drawn at once, the last state when the run ends.
+    EXPECT_NE(shown.Err.find("\r[------------------------] 0/6 readme.txt"), std::string::npos) << shown.Err;
+    EXPECT_NE(shown.Err.find("\r[########################] 6/6"), std::string::npos) << shown.Err;
+    EXPECT_EQ(FolderContents(dir.Path("shown")).size(), 12u);
+
+    const auto quiet = RunCliOnTerminal({"extract", "--quiet", dir.Archive(), dir.Path("quiet")});
+    EXPECT_EQ(quiet.ExitCode, 0);
+    EXPECT_EQ(quiet.Err, "");
+}
+
+} // namespace

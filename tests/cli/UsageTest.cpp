@@ -1,0 +1,89 @@
+#include "tests/cli/CliRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using clitest::RunCli;
+using clitest::TArchiveDir;
+
+TEST(Usage, HelpAndVersionGoToStandardOutput) {
+    const auto version = RunCli({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, "vaultscope-cli 1.0\n");
+
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Usage;
+    };
+    const std::vector<TCase> cases = {
+        {{"--help"}, "Usage: vaultscope-cli [OPTIONS] SUBCOMMAND"},
+        {{"list", "--help"}, "Usage: vaultscope-cli list [OPTIONS] ARCHIVE"},
+        {{"tree", "-h"}, "Usage: vaultscope-cli tree [OPTIONS] ARCHIVE"},
+        {{"extract", "--help"}, "Usage: vaultscope-cli extract [OPTIONS] ARCHIVE DEST [FOLDER...]"},
+        {{"cat", "--help"}, "Usage: vaultscope-cli cat [OPTIONS] ARCHIVE NAME"},
+        {{"info", "--help"}, "Usage: vaultscope-cli info [OPTIONS] ARCHIVE"},
+    };
+    for (const TCase& c : cases) {
+        const auto run = RunCli(c.Args);
+        EXPECT_EQ(run.ExitCode, 0) << c.Args.front();
+        EXPECT_NE(run.Out.find(c.Usage), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Err, "");
+    }
+}
+
+TEST(Usage, WrongUsageExitsTwoWithAMessageOnStandardError) {
+    TArchiveDir dir(std::vector<rcftest::FileSpec>{{"a", "a", 0}});
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"unpack", dir.Archive()},
+        {"list"},
+        {"list", "--bogus", dir.Archive()},
+        {"list", "--long", "--json", dir.Archive()},
+        {"cat", dir.Archive()},
+        {"extract", dir.Archive()},
+        {"extract", dir.Archive(), ""},
+        {"info", dir.Archive(), "extra"},
+    };
+    for (const auto& args : cases) {
+        const auto run = RunCli(args);
+        const std::string shown = args.empty() ? "(none)" : args.front();
+        EXPECT_EQ(run.ExitCode, 2) << shown;
+        EXPECT_EQ(run.Out, "") << shown;
+        EXPECT_EQ(run.Err.rfind("vaultscope-cli: ", 0), 0u) << shown << ": " << run.Err;
+    }
+}
+
+TEST(Usage, UnreadableArchivesFailWithTheReadersMessage) {
+    TArchiveDir dir(std::vector<rcftest::FileSpec>{{"a", "a", 0}});
+    const std::string missing = dir.Path("missing.rcf");
+    std::string negative(60, '\0');
+    negative[56] = negative[57] = negative[58] = negative[59] = '\xFF'; // EntryCount -1
+    rcftest::WriteBytes(dir.Path("negative.rcf"), negative);
+    rcftest::WriteBytes(dir.Path("short.rcf"), std::string(30, '\0'));
+    struct TCase {
+        std::string Archive;
+        std::string Message;
+    };
+    const std::vector<TCase> cases = {
+        {missing, "Datei " + missing + " kann nicht ge\u00f6ffnet werden"},
+        {dir.Path(""), "Datei " + dir.Path("") + " kann nicht ge\u00f6ffnet werden"}, // a folder
+        {dir.Path("negative.rcf"), "Fehler bei Bereichspr\u00fcfung"},
+        {dir.Path("short.rcf"), "Stream-Lesefehler"},
+    };
+    for (const TCase& c : cases) {
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"list", c.Archive},
+                                                   {"tree", c.Archive},
+                                                   {"info", c.Archive},
+                                                   {"cat", c.Archive, "a"},
+                                                   {"extract", c.Archive, dir.Path("out")}}) {
+            const auto run = RunCli(args);
+            EXPECT_EQ(run.ExitCode, 1) << args.front() << " " << c.Archive;
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, "vaultscope-cli: " + c.Message + "\n");
+        }
+    }
+}
+
+} // namespace
