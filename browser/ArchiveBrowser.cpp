@@ -73,16 +73,24 @@ void TArchiveBrowser::LoadArchive(const std::string& path) {
 void TArchiveBrowser::FileEntries() {
     const std::int32_t count = FReader.Count();
     const std::string progressTail = "/" + std::to_string(count) + ")";
+    // Archives usually keep a folder's files together, so the key of the entry
+    // before is the likeliest match; it answers as the map would, unasked.
+    std::string lastKey;
+    TDirectoryNode* lastNode = nullptr;
     for (std::int32_t i = 0; i < count; ++i) {
         if (i % 100 == 0) FView.SetStatusText("Loading archive... (" + std::to_string(i) + progressTail);
         const std::string name = FReader.FileName(i);
         const std::string_view key = DirectoryKey(name);
-        TDirectoryNode* node;
-        if (const auto found = FDirectoryMap.find(key); found != FDirectoryMap.end()) {
-            node = found->second;
-        } else {
-            node = ForceDirectoryNode(FRoot.get(), name, &FView);
-            FDirectoryMap.emplace(key, node);
+        TDirectoryNode* node = lastNode;
+        if (node == nullptr || key != lastKey) {
+            if (const auto found = FDirectoryMap.find(key); found != FDirectoryMap.end()) {
+                node = found->second;
+            } else {
+                node = ForceDirectoryNode(FRoot.get(), name, &FView);
+                FDirectoryMap.emplace(key, node);
+            }
+            lastKey.assign(key);
+            lastNode = node;
         }
         if (!node->Entries) {
             node->Entries = std::make_unique<std::vector<std::int32_t>>();

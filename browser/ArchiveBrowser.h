@@ -34,6 +34,25 @@ class IBrowserView : public ITreeObserver {
     ~IBrowserView() = default;
 };
 
+// A view that shows nothing and pumps no events: loading without a window.
+class TNullBrowserView final : public IBrowserView {
+  public:
+    void SetStatusText(const std::string&) override {}
+    void BeginTreeUpdate() override {}
+    void EndTreeUpdate() override {}
+    void TreeAboutToBeCleared() override {}
+    void TreeCleared() override {}
+    void NodeAboutToBeAdded(const TDirectoryNode*, std::int32_t) override {}
+    void NodeAdded(TDirectoryNode*) override {}
+    void ExpandAll() override {}
+    bool CanFocusTree() override { return false; }
+    void FocusTree() override {}
+    void SelectNode(TDirectoryNode*) override {}
+    void ProcessEvents() override {}
+    void AddRecentFile(const std::string&) override {}
+    void EnableOpenAgain() override {}
+};
+
 // Loading and closing an archive: owns the directory tree and works on the
 // reader, the directory map and the loaded flag that the window owns.
 class TArchiveBrowser {

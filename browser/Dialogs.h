@@ -30,7 +30,7 @@ class IDialogs {
 };
 
 // The real dialogs of the toolkit.
-class TQtDialogs final : public IDialogs {
+class TQtDialogs : public IDialogs {
   public:
     QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override;
     QString SaveFile(QWidget* parent, const QString& fileName) override;

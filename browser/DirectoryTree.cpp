@@ -1,5 +1,7 @@
 #include "browser/DirectoryTree.h"
 
+#include <cstring>
+
 namespace {
 
 // Below this many children a plain scan beats hashing; above it a folder with
@@ -13,6 +15,28 @@ void IndexChild(TDirectoryNode* node, TDirectoryNode* child) {
 }
 
 } // namespace
+
+std::size_t TDirectoryKeyHash::operator()(std::string_view key) const noexcept {
+    // Keys are short folder paths, hashed once per entry while loading: eight
+    // bytes per multiply, mixed well enough for the table's modulo.
+    constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ key.size();
+    const char* data = key.data();
+    std::size_t left = key.size();
+    for (; left >= 8; data += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < left; ++i)
+        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+    hash = (hash ^ tail) * kMultiplier;
+    hash ^= hash >> 29;
+    hash *= kMultiplier;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
 
 TDirectoryNode* FindChildNode(const TDirectoryNode* node, std::string_view component) {
     if (node->ChildIndex) {
@@ -77,8 +101,14 @@ std::string StripDirectory(std::string_view name) {
 }
 
 std::string_view DirectoryKey(std::string_view name) {
-    const auto delimiter = name.find_last_of("\\:");
-    return delimiter == std::string_view::npos ? std::string_view() : name.substr(0, delimiter + 1);
+    // Runs once per entry while loading: the last backslash by the C library's
+    // fast backward search, then a colon in the short rest behind it.
+    const char* data = name.data();
+    const auto* slash = static_cast<const char*>(name.empty() ? nullptr : ::memrchr(data, '\\', name.size()));
+    const std::size_t rest = slash == nullptr ? 0 : static_cast<std::size_t>(slash - data) + 1;
+    const auto* colon = static_cast<const char*>(
+        rest == name.size() ? nullptr : ::memrchr(data + rest, ':', name.size() - rest));
+    return name.substr(0, colon == nullptr ? rest : static_cast<std::size_t>(colon - data) + 1);
 }
 
 std::string_view PathFileName(std::string_view path) {

@@ -33,7 +33,7 @@ struct TDirectoryNode {
 // out of a name is looked up without copying it.
 struct TDirectoryKeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    std::size_t operator()(std::string_view key) const noexcept;
 };
 
 // Maps a directory key (exact bytes, case counts) to the node holding that

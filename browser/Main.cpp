@@ -67,7 +67,11 @@ class TfrmMain::TView final : public IBrowserView {
         W.tvDirectories->selectionModel()->setCurrentIndex(W.FTreeModel->IndexOf(node),
                                                            QItemSelectionModel::ClearAndSelect);
     }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProcessEvents() override {
+        // A human reads no more than a few status texts a second.
+        if (!W.FStatusShown.isValid() || W.FStatusShown.elapsed() >= 40) W.ShowStatusText();
+        QCoreApplication::processEvents();
+    }
     void AddRecentFile(const std::string& path) override { W.AddRecentFile(path); }
     void EnableOpenAgain() override { W.SetOpenAgainEnabled(true); }
 
@@ -276,6 +280,7 @@ void TfrmMain::LoadArchive(const std::string& path) {
         }
         ~TLoadScope() {
             W.FLoadRunning = false;
+            W.ShowStatusText();
             W.UpdateCommands();
             if (!W.FCloseAfterLoad) return;
             W.FCloseAfterLoad = false;
@@ -315,11 +320,20 @@ std::string TfrmMain::StripDirectory(const std::string& name) {
 }
 
 void TfrmMain::SetStatusText(const QString& text) {
-    FStatusLabel->setText(text);
+    FStatusText = text;
+    // While a load pumps events, the label is brought up to date by the pump
+    // (ShowStatusText); repainting it for every progress step would cost
+    // more than the loading itself.
+    if (!FLoadRunning) ShowStatusText();
+}
+
+void TfrmMain::ShowStatusText() {
+    if (FStatusLabel->text() != FStatusText) FStatusLabel->setText(FStatusText);
+    FStatusShown.start();
 }
 
 QString TfrmMain::StatusText() const {
-    return FStatusLabel->text();
+    return FStatusText;
 }
 
 TDirectoryNode* TfrmMain::Root() const {

@@ -6,6 +6,7 @@
 #include "browser/Dialogs.h"
 #include "browser/DirectoryTree.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -133,6 +134,7 @@ class TfrmMain : public QMainWindow {
     bool StepProgress(const std::string& text);
     void btCancelClick();
 
+    void ShowStatusText();
     void SetOpenAgainEnabled(bool enabled);
     void UpdateCommands();
     void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
@@ -157,6 +159,8 @@ class TfrmMain : public QMainWindow {
     TDirectoryTreeModel* FTreeModel = nullptr;
     TFileListModel* FFileModel = nullptr;
     QLabel* FStatusLabel = nullptr;
+    QString FStatusText;
+    QElapsedTimer FStatusShown;
     QString FLastOpenFile;
     bool FOpenAgainEnabled = false;
     bool FLoadRunning = false;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 
 namespace {
 
@@ -48,7 +49,25 @@ class TDoubleClickFilter final : public QObject {
 
 } // namespace
 
-TDirectoryTreeView::TDirectoryTreeView(QWidget* parent) : QTreeView(parent) {}
+namespace {
+
+// Highlights only a selected node's text, not the lines and button before it.
+class TTextOnlySelectionStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ItemView_ShowDecorationSelected) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TDirectoryTreeView::TDirectoryTreeView(QWidget* parent) : QTreeView(parent) {
+    auto* style = new TTextOnlySelectionStyle;
+    style->setParent(this);
+    setStyle(style);
+}
 
 void TDirectoryTreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
     const int indent = indentation();

@@ -1,0 +1,127 @@
+// LoadArchive of the 1,000,000-entry archive in the offscreen window against
+// the reader's Open alone, and selecting a folder of 100,000 files against
+// sorting its names with the same collation alone.
+#include "BrowserBench.h"
+
+#include "browser/DirectoryTreeModel.h"
+#include "browser/FileListModel.h"
+#include "browser/Main.h"
+#include "browser/WordSort.h"
+
+#include <QApplication>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+std::string ArchiveOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? MillionEntryArchive() : browserbench::GroupedMillionEntryArchive();
+}
+
+// Argument 0: the reader benchmark's archive (folders dealt out in turn);
+// 1: the same names with each folder's files together.
+void BM_ReaderOpen1M(benchmark::State& state) {
+    const std::string path = ArchiveOf(state);
+    TRcfReader reader;
+    for (auto _ : state) {
+        reader.Open(path);
+        benchmark::DoNotOptimize(reader.Count());
+        state.PauseTiming();
+        reader.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReaderOpen1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The loading walk without any window: where the window's share starts.
+void BM_ModelLoadArchive1M(benchmark::State& state) {
+    const std::string path = ArchiveOf(state);
+    TRcfReader reader;
+    TDirectoryMap map;
+    bool loaded = false;
+    TNullBrowserView view;
+    TArchiveBrowser browser(reader, map, loaded, view);
+    for (auto _ : state) {
+        browser.LoadArchive(path);
+        state.PauseTiming();
+        browser.CloseArchive();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ModelLoadArchive1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+void BM_WindowLoadArchive1M(benchmark::State& state) {
+    const std::string path = ArchiveOf(state);
+    TfrmMain window;
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        window.LoadArchive(path);
+        state.PauseTiming();
+        if (window.StatusText() != "1000000 files") state.SkipWithError("load did not complete");
+        window.CloseArchive();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowLoadArchive1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// Selecting the big folder: the selection handler fills the list, then the
+// view lays out and paints once.
+void BM_WindowSelectFolder100k(benchmark::State& state) {
+    TfrmMain window;
+    window.show();
+    window.LoadArchive(browserbench::BigFolderArchive());
+    TDirectoryTreeModel* tree = window.DirectoryModel();
+    const QModelIndex root = tree->index(0, 0);
+    const QModelIndex small = tree->index(0, 0, root);
+    const QModelIndex big = tree->index(1, 0, root);
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.tvDirectories->setCurrentIndex(small);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        window.tvDirectories->setCurrentIndex(big);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = window.FileModel()->rowCount();
+}
+BENCHMARK(BM_WindowSelectFolder100k)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The floor: the same 100,000 names, already decoded, put in order with the
+// same collation (sort keys, then one sort of the keys).
+void BM_CollationSort100k(benchmark::State& state) {
+    std::vector<QString> names;
+    for (const std::string& name : browserbench::BigFolderNames())
+        names.push_back(QString::fromStdString(name));
+    const TWordSortCollator collator(UserCollationLocale());
+    for (auto _ : state) {
+        std::vector<std::string> keys(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            collator.AppendSortKey({reinterpret_cast<const char16_t*>(names[i].utf16()),
+                                    static_cast<std::size_t>(names[i].size())},
+                                   keys[i]);
+        std::vector<std::uint32_t> order(names.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(),
+                  [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+BENCHMARK(BM_CollationSort100k)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    browserbench::UseOffscreenPlatform();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

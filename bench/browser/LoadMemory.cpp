@@ -1,0 +1,49 @@
+// Reports the memory that the offscreen window holds after LoadArchive of the
+// 1,000,000-entry archive and its peak while loading, from the kernel's own
+// counters (VmRSS, VmHWM). The reader's share is what reader_open_memory
+// reports for the same archive.
+#include "BrowserBench.h"
+
+#include "browser/Main.h"
+
+#include <QApplication>
+
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+long StatusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    browserbench::UseOffscreenPlatform();
+    QApplication application(argc, argv);
+    const std::string path = MillionEntryArchive();
+    TfrmMain window;
+    window.show();
+    QCoreApplication::processEvents();
+
+    ResetPeak();
+    const long before = StatusKiB("VmRSS");
+    window.LoadArchive(path);
+    QCoreApplication::processEvents();
+    const long kept = StatusKiB("VmRSS") - before;
+    const long peak = StatusKiB("VmHWM") - before;
+    std::cout << "status line                " << window.StatusText().toStdString() << "\n"
+              << "LoadArchive kept / peak    " << kept / 1024 << " / " << peak / 1024 << " MiB\n"
+              << "bytes per entry kept/peak  " << kept * 1024.0 / 1e6 << " / " << peak * 1024.0 / 1e6 << "\n"
+              << "process peak (VmHWM)       " << StatusKiB("VmHWM") / 1024 << " MiB\n";
+    return 0;
+}

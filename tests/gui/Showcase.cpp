@@ -1,0 +1,73 @@
+// Shows the real window with a generated archive loaded, for looking at it
+// (screenshots under Xvfb): the archive is opened through File > Open with the
+// dialog answered, a folder and a file are selected, and the event loop runs
+// until the window is closed.
+#include "browser/DirectoryTreeModel.h"
+#include "browser/FileListModel.h"
+#include "browser/Main.h"
+#include "tests/support/RcfBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTreeView>
+
+namespace {
+
+class TAnswerOpen final : public TQtDialogs {
+  public:
+    explicit TAnswerOpen(QString path) : FPath(std::move(path)) {}
+    QString OpenFile(QWidget*, const QString&, const QString&) override { return FPath; }
+
+  private:
+    QString FPath;
+};
+
+std::vector<rcftest::FileSpec> SampleFiles() {
+    std::vector<rcftest::FileSpec> files;
+    const auto add = [&](const std::string& name, std::size_t size) {
+        files.push_back({name, std::string(size, 'x')});
+    };
+    add("readme.txt", 1841);
+    add("version.ini", 212);
+    for (const char* name : {"stone_wall.dds", "Stone_Wall_n.dds", "grass-01.dds", "grass01.dds", "water.dds",
+                             "\xDC"
+                             "bersicht.dds",
+                             "lava_flow.dds", "sky_dome.dds", "bark.dds", "Bark.dds"})
+        add(std::string("data\\textures\\") + name, 87381 + files.size() * 4096);
+    for (const char* name : {"ambient_forest.wav", "door_open.wav", "door-close.wav", "menu_click.wav"})
+        add(std::string("data\\sounds\\") + name, 220500 + files.size() * 777);
+    add("data\\sounds\\music\\theme.ogg", 3145728);
+    add("data\\sounds\\music\\credits.ogg", 2621440);
+    add("data\\models\\player.mdl", 40960);
+    add("data\\models\\characters\\guard.mdl", 38912);
+    add("data\\models\\characters\\merchant.mdl", 35840);
+    add("scripts\\main.lua", 5120);
+    add("scripts\\ai\\patrol.lua", 2048);
+    add("scripts\\ai\\combat.lua", 4096);
+    add("maps\\level01.map", 524288);
+    add("maps\\level02.map", 612352);
+    add("maps\\Caf\xE9 du Nord.map", 450000);
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+    rcftest::TempDir dir;
+    const std::string path = dir.File("corvina.rcf");
+    rcftest::WriteBytes(path, rcftest::BuildSimple(SampleFiles()));
+
+    TfrmMain window(std::make_unique<TAnswerOpen>(QFile::decodeName(QByteArray::fromStdString(path))));
+    window.show();
+    window.activateWindow();
+    window.ffnen1->trigger();
+    TDirectoryTreeModel* tree = window.DirectoryModel();
+    const QModelIndex data = tree->index(0, 0, tree->index(0, 0));
+    window.tvDirectories->setCurrentIndex(tree->index(0, 0, data));
+    window.lvFiles->setFocus();
+    window.lvFiles->setCurrentIndex(window.FileModel()->index(2, 0));
+    return QApplication::exec();
+}
