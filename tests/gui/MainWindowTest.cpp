@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -197,6 +198,8 @@ TEST_F(MainWindowTest, OpenShowsTheTreeExpandedAndTheRootFiles) {
     EXPECT_EQ(Column(0), (QStringList{"Alpha.bin", "readme.txt", "zeta.bin"}));
     EXPECT_EQ(Column(1), (QStringList{"9", "10", "8"}));
     EXPECT_EQ(Window->StatusText(), "7 files");
+    EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "7 files")
+        << "the status bar shows it";
     EXPECT_TRUE(Window->FArchiveLoaded);
     EXPECT_TRUE(Window->Erneutffnen1->menuAction()->isEnabled());
     EXPECT_EQ(Window->SelectedEntryIndex(), -1) << "no file is selected after filling";

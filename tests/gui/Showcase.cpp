@@ -9,7 +9,11 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -66,8 +70,31 @@ int main(int argc, char* argv[]) {
     window.ffnen1->trigger();
     TDirectoryTreeModel* tree = window.DirectoryModel();
     const QModelIndex data = tree->index(0, 0, tree->index(0, 0));
-    window.tvDirectories->setCurrentIndex(tree->index(0, 0, data));
-    window.lvFiles->setFocus();
+    const QModelIndex textures = tree->index(0, 0, data);
+    const QModelIndex sounds = tree->index(1, 0, data);
+    window.tvDirectories->setCurrentIndex(sounds);
+    window.tvDirectories->collapse(sounds);
+    window.tvDirectories->setCurrentIndex(textures);
     window.lvFiles->setCurrentIndex(window.FileModel()->index(2, 0));
+
+    // What to look at: "list" (the default) the list focused, "tree" the tree
+    // focused with the mouse over a node, "menu" the Extract menu open,
+    // "about" the About box.
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
+    if (mode == "tree") {
+        window.tvDirectories->setFocus();
+        QCursor::setPos(window.tvDirectories->viewport()->mapToGlobal(
+            window.tvDirectories->visualRect(tree->index(2, 0, tree->index(0, 0))).center()));
+    } else if (mode == "menu") {
+        window.lvFiles->setFocus();
+        QTimer::singleShot(300, &window, [&window] {
+            window.Extract1->popup(window.mapToGlobal(
+                window.MainMenu1->actionGeometry(window.Extract1->menuAction()).bottomLeft()));
+        });
+    } else if (mode == "about") {
+        QTimer::singleShot(300, &window, [&window] { window.About1->trigger(); });
+    } else {
+        window.lvFiles->setFocus();
+    }
     return QApplication::exec();
 }
