@@ -72,7 +72,6 @@ QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
     const TDirectoryNode* node = NodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         // The root is named after the host file; every other text is archive bytes.
         if (node->Parent == nullptr) return QFile::decodeName(QByteArray::fromStdString(node->Text));
         return QString::fromStdString(Cp1252ToUtf8(node->Text));

@@ -60,22 +60,25 @@ std::vector<rcftest::FileSpec> SampleFiles() {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    // A second argument names an archive to open instead of the generated one.
     rcftest::TempDir dir;
-    const std::string path = dir.File("corvina.rcf");
-    rcftest::WriteBytes(path, rcftest::BuildSimple(SampleFiles()));
+    std::string path = argc > 2 ? std::string(argv[2]) : dir.File("corvina.rcf");
+    if (argc <= 2) rcftest::WriteBytes(path, rcftest::BuildSimple(SampleFiles()));
 
     TfrmMain window(std::make_unique<TAnswerOpen>(QFile::decodeName(QByteArray::fromStdString(path))));
     window.show();
     window.activateWindow();
     window.ffnen1->trigger();
     TDirectoryTreeModel* tree = window.DirectoryModel();
-    const QModelIndex data = tree->index(0, 0, tree->index(0, 0));
-    const QModelIndex textures = tree->index(0, 0, data);
-    const QModelIndex sounds = tree->index(1, 0, data);
-    window.tvDirectories->setCurrentIndex(sounds);
-    window.tvDirectories->collapse(sounds);
-    window.tvDirectories->setCurrentIndex(textures);
-    window.lvFiles->setCurrentIndex(window.FileModel()->index(2, 0));
+    if (argc <= 2) {
+        const QModelIndex data = tree->index(0, 0, tree->index(0, 0));
+        const QModelIndex textures = tree->index(0, 0, data);
+        const QModelIndex sounds = tree->index(1, 0, data);
+        window.tvDirectories->setCurrentIndex(sounds);
+        window.tvDirectories->collapse(sounds);
+        window.tvDirectories->setCurrentIndex(textures);
+        window.lvFiles->setCurrentIndex(window.FileModel()->index(2, 0));
+    }
 
     // What to look at: "list" (the default) the list focused, "tree" the tree
     // focused with the mouse over a node, "menu" the Extract menu open,
