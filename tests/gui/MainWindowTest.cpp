@@ -304,6 +304,7 @@ TEST_F(MainWindowTest, FailedOpenShowsTheErrorAndKeepsTheListRows) {
               QStringList{QString::fromStdString("Datei " + missing + " kann nicht geöffnet werden.")});
     EXPECT_EQ(Tree().rowCount(), 0);
     EXPECT_EQ(Window->StatusText(), "Loading archive...");
+    EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "Loading archive...");
     EXPECT_FALSE(Window->FArchiveLoaded);
     EXPECT_EQ(Column(0), rows);
     EXPECT_TRUE(Window->isVisible()) << "the program goes on";
