@@ -79,9 +79,10 @@ class TfrmMain::TView final : public IBrowserView {
     TfrmMain& W;
 };
 
-TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, QWidget* parent)
+TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, std::shared_ptr<IRecentStore> recentStore,
+                   QWidget* parent)
     : QMainWindow(parent), FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()),
-      FView(std::make_unique<TView>(*this)),
+      FRecentStore(std::move(recentStore)), FView(std::make_unique<TView>(*this)),
       FCollator(std::make_unique<TWordSortCollator>(UserCollationLocale())) {
     CreateComponents();
     SetUpExtractPanel();

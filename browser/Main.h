@@ -29,6 +29,7 @@ class TDirectoryTreeModel;
 class TFileListModel;
 class TWordSortCollator;
 class TadpMRU;
+class IRecentStore;
 
 // The program's only window: the folder tree of the loaded archive on the
 // left, the selected folder's files on the right, the status line below, and
@@ -39,7 +40,9 @@ class TfrmMain : public QMainWindow {
 
   public:
     // `dialogs` answers every dialog and message box; null for the real ones.
-    explicit TfrmMain(std::unique_ptr<IDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    // `recentStore` keeps the recent-files list; null for the user's own.
+    explicit TfrmMain(std::unique_ptr<IDialogs> dialogs = nullptr,
+                      std::shared_ptr<IRecentStore> recentStore = nullptr, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Loading and the tree.
@@ -153,6 +156,7 @@ class TfrmMain : public QMainWindow {
 
   private:
     std::unique_ptr<IDialogs> FDialogs;
+    std::shared_ptr<IRecentStore> FRecentStore;
     std::unique_ptr<TView> FView;
     std::unique_ptr<TArchiveBrowser> FBrowser;
     std::unique_ptr<TWordSortCollator> FCollator;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ template <class TApplication> class TQtEnvironment final : public ::testing::Env
         static char name[] = "vaultscope-tests";
         static char* argv[] = {name, nullptr};
         FApplication = std::make_unique<TApplication>(argc, argv);
+        // Whatever a test leaves in the user's folders (the recent-files list
+        // of a window built without its own store) goes to Qt's test folders.
+        QStandardPaths::setTestModeEnabled(true);
     }
     void TearDown() override { FApplication.reset(); }
 
