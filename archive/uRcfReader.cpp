@@ -182,7 +182,9 @@ std::int32_t TRcfReader::Count() const {
     return static_cast<std::int32_t>(FEntries.size());
 }
 
-std::string TRcfReader::FileName(std::int32_t index) const {
+std::string TRcfReader::FileName(std::int32_t index) const { return std::string(FileNameView(index)); }
+
+std::string_view TRcfReader::FileNameView(std::int32_t index) const {
     const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
     return {entry.NameData == nullptr ? "" : entry.NameData, entry.NameLength};
 }

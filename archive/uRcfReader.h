@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One entry of the open archive, as its directory record and name give it.
@@ -33,6 +34,8 @@ class TRcfReader {
 
     std::int32_t Count() const;
     std::string FileName(std::int32_t index) const;
+    // The same bytes without a copy; valid until the next Close or Open.
+    std::string_view FileNameView(std::int32_t index) const;
     std::uint32_t FileSize(std::int32_t index) const;
     // The whole entry (a copy), for tools that show offsets and idents.
     TFileEntry Entry(std::int32_t index) const;
