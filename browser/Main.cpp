@@ -282,13 +282,7 @@ void TfrmMain::LoadArchive(const std::string& path) {
         ~TLoadScope() {
             W.FLoadRunning = false;
             W.ShowStatusText();
-            W.UpdateCommands();
-            if (!W.FCloseAfterLoad) return;
-            W.FCloseAfterLoad = false;
-            // Queued: the command that ran the load ends first.
-            TfrmMain* window = &W;
-            QMetaObject::invokeMethod(
-                window, [window] { window->close(); }, Qt::QueuedConnection);
+            W.EndRun();
         }
         TLoadScope(const TLoadScope&) = delete;
         TLoadScope& operator=(const TLoadScope&) = delete;
@@ -369,14 +363,25 @@ void TfrmMain::SetOpenAgainEnabled(bool enabled) {
 }
 
 void TfrmMain::UpdateCommands() {
-    const bool idle = !FLoadRunning;
+    const bool idle = !FLoadRunning && !FExtractRunning;
     for (QAction* action : {ffnen1, Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
         action->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(idle && FOpenAgainEnabled);
 }
 
+void TfrmMain::EndRun() {
+    UpdateCommands();
+    if (!FCloseAfterLoad) return;
+    FCloseAfterLoad = false;
+    // Queued: the command that ran the load or extraction ends first.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FLoadRunning) {
+    if (FLoadRunning || FExtractRunning) {
+        // An extraction stops before its next file; a load runs to its end.
+        if (FExtractRunning) FCancelRequested = true;
         FCloseAfterLoad = true;
         event->ignore();
         return;

@@ -122,6 +122,9 @@ class TfrmMain : public QMainWindow {
   private:
     class TView;
     friend class TView;
+    // One multi-file extraction with its progress panel, from the chosen
+    // destination until the engine returns or throws.
+    class TExtractRun;
 
     void CreateComponents();
     void CreateMenus();
@@ -140,6 +143,9 @@ class TfrmMain : public QMainWindow {
     void ShowStatusText();
     void SetOpenAgainEnabled(bool enabled);
     void UpdateCommands();
+    // The end of a run that pumped events (a load or an extraction): the
+    // commands come back, and a close asked for meanwhile is carried out.
+    void EndRun();
     void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
 
   public:
@@ -168,7 +174,11 @@ class TfrmMain : public QMainWindow {
     QString FLastOpenFile;
     bool FOpenAgainEnabled = false;
     bool FLoadRunning = false;
+    // Like FLoadRunning, for a multi-file extraction.
+    bool FExtractRunning = false;
     bool FCloseAfterLoad = false;
+    // Where the folder dialog of the extraction commands opens next time.
+    QString FLastExtractFolder;
     int FTreeUpdates = 0;
 };
 
