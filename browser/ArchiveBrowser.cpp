@@ -72,13 +72,22 @@ void TArchiveBrowser::LoadArchive(const std::string& path) {
 
 void TArchiveBrowser::FileEntries() {
     const std::int32_t count = FReader.Count();
-    const std::string progressTail = "/" + std::to_string(count) + ")";
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
+    // inserting in front of a temporary string.
+    std::string progressTail = "/";
+    progressTail += std::to_string(count);
+    progressTail += ')';
     // Archives usually keep a folder's files together, so the key of the entry
     // before is the likeliest match; it answers as the map would, unasked.
     std::string lastKey;
     TDirectoryNode* lastNode = nullptr;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i % 100 == 0) FView.SetStatusText("Loading archive... (" + std::to_string(i) + progressTail);
+        if (i % 100 == 0) {
+            std::string progress = "Loading archive... (";
+            progress += std::to_string(i);
+            progress += progressTail;
+            FView.SetStatusText(progress);
+        }
         const std::string name = FReader.FileName(i);
         const std::string_view key = DirectoryKey(name);
         TDirectoryNode* node = lastNode;
