@@ -457,7 +457,12 @@ TEST_F(ExtractCommandsTest, PanelIsCentredOnTheOuterSizeHalvedTowardZero) {
 TEST_F(ExtractCommandsTest, PanelControlsAsDesigned) {
     EXPECT_EQ(Window->findChild<QLabel*>("lbExtract"), Window->lbExtract);
     EXPECT_EQ(Window->lbExtract->parentWidget(), Window->pnExtract);
-    EXPECT_EQ(Window->lbExtract->geometry(), QRect(16, 8, 257, 13));
+    const QRect label = Window->lbExtract->geometry();
+    EXPECT_EQ(label.topLeft(), QPoint(16, 8));
+    EXPECT_EQ(label.width(), 257);
+    EXPECT_GE(label.height(), 13);
+    EXPECT_GE(label.height(), Window->lbExtract->fontMetrics().height()) << "one whole line";
+    EXPECT_LE(label.bottom(), Window->pbProgress->y()) << "above the bar";
     EXPECT_FALSE(Window->lbExtract->wordWrap());
     EXPECT_EQ(Window->lbExtract->textFormat(), Qt::PlainText);
     EXPECT_EQ(Window->pbProgress->geometry(), QRect(24, 32, 241, 16));
@@ -466,7 +471,7 @@ TEST_F(ExtractCommandsTest, PanelControlsAsDesigned) {
 
     // A long name keeps the label's size and its one line.
     Window->lbExtract->setText(QString(300, u'x'));
-    EXPECT_EQ(Window->lbExtract->size(), QSize(257, 13));
+    EXPECT_EQ(Window->lbExtract->geometry(), label);
     Window->FCancelRequested = false;
     Window->btCancel->click();
     EXPECT_TRUE(Window->FCancelRequested);

@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -20,11 +23,13 @@ namespace {
 
 class TAnswerOpen final : public TQtDialogs {
   public:
-    explicit TAnswerOpen(QString path) : FPath(std::move(path)) {}
+    TAnswerOpen(QString path, QString folder) : FPath(std::move(path)), FFolder(std::move(folder)) {}
     QString OpenFile(QWidget*, const QString&, const QString&) override { return FPath; }
+    QString ChooseFolder(QWidget*, const QString&) override { return FFolder; }
 
   private:
     QString FPath;
+    QString FFolder;
 };
 
 std::vector<rcftest::FileSpec> SampleFiles() {
@@ -65,7 +70,8 @@ int main(int argc, char* argv[]) {
     std::string path = argc > 2 ? std::string(argv[2]) : dir.File("corvina.rcf");
     if (argc <= 2) rcftest::WriteBytes(path, rcftest::BuildSimple(SampleFiles()));
 
-    TfrmMain window(std::make_unique<TAnswerOpen>(QFile::decodeName(QByteArray::fromStdString(path))));
+    TfrmMain window(std::make_unique<TAnswerOpen>(QFile::decodeName(QByteArray::fromStdString(path)),
+                                                  QFile::decodeName(QByteArray::fromStdString(dir.Path()))));
     window.show();
     window.activateWindow();
     window.ffnen1->trigger();
@@ -82,7 +88,8 @@ int main(int argc, char* argv[]) {
 
     // What to look at: "list" (the default) the list focused, "tree" the tree
     // focused with the mouse over a node, "menu" the Extract menu open,
-    // "about" the About box.
+    // "about" the About box, "progress" All files extracting, held at its ninth
+    // file for half a minute or until Cancel.
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
     if (mode == "tree") {
         window.tvDirectories->setFocus();
@@ -94,6 +101,15 @@ int main(int argc, char* argv[]) {
             window.Extract1->popup(window.mapToGlobal(
                 window.MainMenu1->actionGeometry(window.Extract1->menuAction()).bottomLeft()));
         });
+    } else if (mode == "progress") {
+        QObject::connect(window.pbProgress, &QProgressBar::valueChanged, &window, [&window](int value) {
+            if (value != 9) return;
+            QEventLoop hold;
+            QObject::connect(window.btCancel, &QPushButton::clicked, &hold, &QEventLoop::quit);
+            QTimer::singleShot(30000, &hold, &QEventLoop::quit);
+            hold.exec();
+        });
+        QTimer::singleShot(300, &window, [&window] { window.Allfiles1->trigger(); });
     } else if (mode == "about") {
         QTimer::singleShot(300, &window, [&window] { window.About1->trigger(); });
     } else {
