@@ -8,6 +8,7 @@
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/recent/MemoryRecentStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +60,7 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         auto dialogs = std::make_unique<TFakeDialogs>();
         Dialogs = dialogs.get();
-        Window = std::make_unique<TProbeWindow>(std::move(dialogs));
+        Window = std::make_unique<TProbeWindow>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
         Window->show();
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
