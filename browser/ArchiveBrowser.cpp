@@ -77,10 +77,35 @@ void TArchiveBrowser::FileEntries() {
     std::string progressTail = "/";
     progressTail += std::to_string(count);
     progressTail += ')';
-    // Archives usually keep a folder's files together, so the key of the entry
-    // before is the likeliest match; it answers as the map would, unasked.
-    std::string lastKey;
-    TDirectoryNode* lastNode = nullptr;
+
+    // First the keys alone: each entry's key number and each key's entry
+    // count, so that every list is allocated once at its final size. Nothing
+    // is filed and nothing shown yet.
+    TKeyNumbering<> keys;
+    std::vector<std::uint32_t> keyOf(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> keyCounts;
+    {
+        // Archives usually keep a folder's files together, so the key of the
+        // entry before is the likeliest match.
+        std::string_view lastKey;
+        std::uint32_t last = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::string_view key = DirectoryKey(FReader.FileNameView(i));
+            if (i == 0 || key != lastKey) {
+                last = keys.Number(key);
+                if (last == keyCounts.size()) keyCounts.push_back(0);
+                lastKey = key;
+            }
+            ++keyCounts[last];
+            keyOf[static_cast<std::size_t>(i)] = last;
+        }
+    }
+
+    struct TKeyTarget {
+        TDirectoryNode* Node = nullptr;
+        std::vector<std::int32_t>* List = nullptr;
+    };
+    std::vector<TKeyTarget> targets(keys.Size());
     for (std::int32_t i = 0; i < count; ++i) {
         if (i % 100 == 0) {
             std::string progress = "Loading archive... (";
@@ -88,24 +113,21 @@ void TArchiveBrowser::FileEntries() {
             progress += progressTail;
             FView.SetStatusText(progress);
         }
-        const std::string name = FReader.FileName(i);
-        const std::string_view key = DirectoryKey(name);
-        TDirectoryNode* node = lastNode;
-        if (node == nullptr || key != lastKey) {
-            if (const auto found = FDirectoryMap.find(key); found != FDirectoryMap.end()) {
-                node = found->second;
-            } else {
-                node = ForceDirectoryNode(FRoot.get(), name, &FView);
-                FDirectoryMap.emplace(key, node);
+        const std::uint32_t number = keyOf[static_cast<std::size_t>(i)];
+        TKeyTarget& target = targets[number];
+        if (target.List == nullptr) {
+            if (target.Node == nullptr) {
+                target.Node = ForceDirectoryNode(FRoot.get(), FReader.FileNameView(i), &FView);
+                FDirectoryMap.emplace(keys.Key(number), target.Node);
             }
-            lastKey.assign(key);
-            lastNode = node;
+            if (!target.Node->Entries) {
+                target.Node->Entries = std::make_unique<std::vector<std::int32_t>>();
+                target.Node->Entries->reserve(static_cast<std::size_t>(keyCounts[number]));
+                FView.ProcessEvents();
+            }
+            target.List = target.Node->Entries.get();
         }
-        if (!node->Entries) {
-            node->Entries = std::make_unique<std::vector<std::int32_t>>();
-            FView.ProcessEvents();
-        }
-        node->Entries->push_back(i);
+        target.List->push_back(i);
     }
 }
 

@@ -36,6 +36,67 @@ struct TDirectoryKeyHash {
     std::size_t operator()(std::string_view key) const noexcept;
 };
 
+// Numbers distinct keys 0, 1, 2, ... in the order they are first met, for the
+// loading walk, which meets every entry's key once and files by number. Open
+// addressing over one array of small slots, and the key bytes packed into one
+// arena: a lookup touches a slot, the key's two bounds and its bytes, where a
+// node-based map chases a separate allocation per key. THash is a parameter
+// so that tests can make every key collide.
+template <class THash = TDirectoryKeyHash> class TKeyNumbering {
+  public:
+    // The key's number; a key not met before gets the next one, Size() - 1.
+    std::uint32_t Number(std::string_view key) {
+        const std::uint64_t hash = FHash(key);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = FSlots.size() - 1;
+        std::size_t at = static_cast<std::size_t>(hash) & mask;
+        for (;; at = (at + 1) & mask) {
+            const TSlot slot = FSlots[at];
+            if (slot.Number == kEmpty) break;
+            if (slot.Tag == tag && Key(slot.Number) == key) return slot.Number;
+        }
+        const auto number = static_cast<std::uint32_t>(FHashes.size());
+        FSlots[at] = {tag, number};
+        FHashes.push_back(hash);
+        FArena.append(key);
+        FEnds.push_back(FArena.size());
+        // At most half full keeps the probe runs short.
+        if (FHashes.size() * 2 > FSlots.size()) Grow();
+        return number;
+    }
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(FHashes.size()); }
+    std::string_view Key(std::uint32_t number) const {
+        const std::size_t begin = number == 0 ? 0 : FEnds[number - 1];
+        return std::string_view(FArena).substr(begin, FEnds[number] - begin);
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct TSlot {
+        std::uint32_t Tag;
+        std::uint32_t Number;
+    };
+
+    void Grow() {
+        std::vector<TSlot> grown(FSlots.size() * 2, TSlot{0, kEmpty});
+        const std::size_t mask = grown.size() - 1;
+        for (std::uint32_t number = 0; number < FHashes.size(); ++number) {
+            std::size_t at = static_cast<std::size_t>(FHashes[number]) & mask;
+            while (grown[at].Number != kEmpty)
+                at = (at + 1) & mask;
+            grown[at] = {static_cast<std::uint32_t>(FHashes[number] >> 32), number};
+        }
+        FSlots.swap(grown);
+    }
+
+    THash FHash;
+    std::vector<TSlot> FSlots = std::vector<TSlot>(16, TSlot{0, kEmpty});
+    std::vector<std::uint64_t> FHashes;
+    std::string FArena;
+    // End of each key's bytes in FArena; a key begins where the one before ends.
+    std::vector<std::size_t> FEnds;
+};
+
 // Maps a directory key (exact bytes, case counts) to the node holding that
 // folder's files. Refers to nodes, never owns them.
 using TDirectoryMap = std::unordered_map<std::string, TDirectoryNode*, TDirectoryKeyHash, std::equal_to<>>;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -216,6 +217,58 @@ TEST_F(ArchiveBrowserTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(names.size()));
     EXPECT_EQ(View.Pumps, nodesWithList);
+}
+
+// A node selected during the load shows the entries filed so far: at every
+// pump each list holds exactly its entries below the one being filed, and the
+// node being pumped for has an empty list that this entry then starts.
+TEST_F(ArchiveBrowserTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
+    Strings names;
+    for (int i = 0; i < 600; ++i) {
+        const int folder = i < 300 ? i % 7 : (i * 13) % 40;
+        names.push_back(folder == 0 ? "top" + std::to_string(i)
+                                    : "d" + std::to_string(folder % 4) + "\\f" + std::to_string(folder) +
+                                          (folder % 5 == 0 ? ":c" : "\\") + std::to_string(i));
+    }
+    const auto nodes = [this] {
+        std::vector<TDirectoryNode*> all;
+        std::vector<TDirectoryNode*> pending = {&Root()};
+        while (!pending.empty()) {
+            all.push_back(pending.back());
+            pending.pop_back();
+            for (const auto& child : all.back()->Children)
+                pending.push_back(child.get());
+        }
+        return all;
+    };
+    struct Pump {
+        std::int32_t FiledBefore;
+        TDirectoryNode* Emptied;
+    };
+    std::vector<Pump> pumps;
+    View.OnPump = [&] {
+        std::vector<std::int32_t> filed;
+        TDirectoryNode* empty = nullptr;
+        for (TDirectoryNode* node : nodes()) {
+            if (!node->Entries) continue;
+            if (node->Entries->empty()) {
+                EXPECT_EQ(empty, nullptr) << "only the node being pumped for has an empty list";
+                empty = node;
+            }
+            filed.insert(filed.end(), node->Entries->begin(), node->Entries->end());
+        }
+        std::sort(filed.begin(), filed.end());
+        for (std::size_t k = 0; k < filed.size(); ++k)
+            ASSERT_EQ(filed[k], static_cast<std::int32_t>(k)) << "entries below the current one, each once";
+        pumps.push_back({static_cast<std::int32_t>(filed.size()), empty});
+    };
+    Browser.LoadArchive(Archive(names));
+    ASSERT_EQ(static_cast<int>(pumps.size()), View.Pumps);
+    EXPECT_GT(View.Pumps, 30);
+    for (const Pump& pump : pumps) {
+        ASSERT_NE(pump.Emptied, nullptr);
+        EXPECT_EQ(pump.Emptied->Entries->front(), pump.FiledBefore);
+    }
 }
 
 TEST_F(ArchiveBrowserTest, RequestsToTheViewInOrder) {

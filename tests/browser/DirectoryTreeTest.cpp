@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,43 @@ TEST(FindChildNode, IndexAgreesWithScanForManyChildren) {
     for (const std::string& probe : probes)
         EXPECT_EQ(FindChildNode(&root, probe), scan(root, probe));
     EXPECT_EQ(root.Children[4321]->Row, 4321);
+}
+
+// Hashes that make keys collide: all of them in one probe run with equal
+// tags, or spread over a few runs, so only the byte comparison tells keys apart.
+struct TConstantHash {
+    std::size_t operator()(std::string_view) const noexcept { return 0x1234567800000000ull; }
+};
+struct TFewValuesHash {
+    std::size_t operator()(std::string_view key) const noexcept {
+        return key.empty() ? 0 : static_cast<std::size_t>(static_cast<unsigned char>(key.back()) % 3) << 32;
+    }
+};
+
+// Numbers must match a numbering kept in an unordered_map: the same number
+// for the same bytes, a new one, in order of first meeting, for any others.
+template <class THash> void ExpectNumbersLikeAMap(int distinctKeys) {
+    std::vector<std::string> keys = {"", "a\\", "A\\", std::string("a\\\0b\\", 5), "a\\b:", "a\\b", "\xE4\\"};
+    for (int i = 0; i < distinctKeys; ++i)
+        keys.push_back("data\\area" + std::to_string(i % 97) + "\\zone" + std::to_string(i) + "\\");
+    TKeyNumbering<THash> numbering;
+    std::unordered_map<std::string, std::uint32_t> expected;
+    // Every key three times, interleaved, so that hits follow growth.
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string& key = keys[(i * 7 + static_cast<std::size_t>(round)) % keys.size()];
+            const auto [at, added] = expected.emplace(key, static_cast<std::uint32_t>(expected.size()));
+            ASSERT_EQ(numbering.Number(key), at->second) << key << (added ? " (new)" : "");
+        }
+    EXPECT_EQ(numbering.Size(), expected.size());
+    for (const auto& [key, number] : expected)
+        EXPECT_EQ(numbering.Key(number), key);
+}
+
+TEST(KeyNumbering, AgreesWithAMapForOrdinaryAndCollidingHashes) {
+    ExpectNumbersLikeAMap<TDirectoryKeyHash>(20000);
+    ExpectNumbersLikeAMap<TFewValuesHash>(1500);
+    ExpectNumbersLikeAMap<TConstantHash>(600);
 }
 
 TEST(FreeTree, ReleasesVeryDeepTrees) {
