@@ -1,0 +1,458 @@
+#!/usr/bin/env python3
+"""Side-by-side timing of vaultscope-cli against the tools people use today.
+
+From one seeded description per profile this writes the same files as an RCF
+archive (our own writer, rcf_pack.cpp over tests/support/RcfBuilder), an
+uncompressed tar, a stored zip and a plain folder; then it times extraction
+(vaultscope-cli extract, tar -xf, bsdtar -xf, 7z x, unzip, cp -r of the
+folder) and listing (vaultscope-cli list, tar -tf, 7z l, unzip -Z1) with
+hyperfine on a warm cache, a fresh destination for every run, records each
+command's peak memory with /usr/bin/time, and writes medians, ratios and peak
+memory into docs/performance.md.
+
+Not part of the test suite: it takes a few minutes per profile and wants an
+otherwise quiet machine.
+
+    bench/side_by_side/side_by_side.py [--profiles small,large,listing]
+        [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N]
+        [--doc docs/performance.md | --no-doc]
+"""
+
+import argparse
+import datetime
+import io
+import json
+import os
+import platform
+import random
+import shlex
+import shutil
+import subprocess
+import sys
+import tarfile
+import time
+import zipfile
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+KIB = 1024
+MIB = 1024 * 1024
+# Bump when the way files are generated changes, so cached data are rebuilt.
+GENERATOR_VERSION = 1
+FIXED_MTIME = 1700000000  # 2023-11-14: plausible, so tar does not warn
+SECTION_BEGIN = "<!-- side-by-side: begin (written by bench/side_by_side/side_by_side.py) -->"
+SECTION_END = "<!-- side-by-side: end -->"
+SECTION_HEADING = "## Side by side: vaultscope-cli, tar, bsdtar, 7-Zip, unzip and cp"
+
+
+class Profile:
+    def __init__(self, name, title, files, folders, min_size, max_size, extract, runs):
+        self.name = name
+        self.title = title
+        self.files = files
+        self.folders = folders
+        self.min_size = min_size
+        self.max_size = max_size
+        self.extract = extract  # False: listing only
+        self.runs = runs
+
+
+PROFILES = {
+    p.name: p
+    for p in [
+        Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 5),
+        Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 5),
+        Profile("listing", "1,000,000 entries of 0-64 bytes in 20,000 folders (listing only)",
+                1_000_000, 20_000, 0, 64, False, 5),
+    ]
+}
+
+
+STARTED = time.monotonic()
+
+
+def log(message):
+    print(f"[side-by-side {time.monotonic() - STARTED:6.0f} s] {message}", file=sys.stderr, flush=True)
+
+
+def run(argv, **kwargs):
+    return subprocess.run(argv, check=True, **kwargs)
+
+
+# ----------------------------------------------------------------- tools
+
+
+def ensure_tools():
+    """Installs the peers from Debian when one is missing; returns the 7-Zip command."""
+    wanted = {"hyperfine": "hyperfine", "tar": "tar", "bsdtar": "libarchive-tools", "unzip": "unzip",
+              "/usr/bin/time": "time"}
+    seven = shutil.which("7z") or shutil.which("7zz")
+    missing = sorted({pkg for tool, pkg in wanted.items() if shutil.which(tool) is None})
+    if seven is None:
+        missing.append("7zip")
+    if missing:
+        log("installing " + " ".join(missing))
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        run(sudo + ["apt-get", "update"])
+        run(sudo + ["apt-get", "install", "-y"] + missing)
+        seven = shutil.which("7z") or shutil.which("7zz")
+    return seven
+
+
+def build_tools(build_dir, work):
+    log(f"building vaultscope-cli in {build_dir}")
+    if not os.path.exists(os.path.join(build_dir, "build.ninja")) and not os.path.exists(
+            os.path.join(build_dir, "Makefile")):
+        run(["cmake", "-S", REPO, "-B", build_dir, "-G", "Ninja", "-DVS_WITH_GUI=OFF", "-DCMAKE_BUILD_TYPE=Release"])
+    run(["cmake", "--build", build_dir, "--target", "vaultscope-cli"])
+    cli = os.path.join(build_dir, "cli", "vaultscope-cli")
+
+    pack = os.path.join(work, "rcf_pack")
+    sources = [os.path.join(REPO, "bench", "side_by_side", "rcf_pack.cpp"),
+               os.path.join(REPO, "tests", "support", "RcfBuilder.cpp")]
+    if not os.path.exists(pack) or any(os.path.getmtime(s) > os.path.getmtime(pack) for s in sources):
+        log("building rcf_pack")
+        run(["g++", "-std=c++20", "-O2", "-Wall", "-Wextra", "-Werror", "-I", REPO, "-o", pack] + sources)
+    return cli, pack
+
+
+def tool_versions(seven):
+    def first_line(argv):
+        try:
+            out = subprocess.run(argv, capture_output=True, text=True).stdout.strip().splitlines()
+            return next((line for line in out if line.strip()), "?")
+        except OSError:
+            return "?"
+
+    return {
+        "tar": first_line(["tar", "--version"]),
+        "bsdtar": first_line(["bsdtar", "--version"]),
+        "7-Zip": first_line([seven]),
+        "unzip": first_line(["unzip", "-v"]),
+        "cp": first_line(["cp", "--version"]),
+        "hyperfine": first_line(["hyperfine", "--version"]),
+    }
+
+
+# ------------------------------------------------------------ generation
+
+
+def describe(profile, seed):
+    """The one description every format is written from: (path parts, size, pool offset) per file."""
+    rng = random.Random(f"{seed}/{profile.name}")
+    # Two levels of folders, about sqrt(n) wide each.
+    top = max(1, int(profile.folders ** 0.5))
+    folders = [f"d{i // top:03d}/s{i % top:03d}" for i in range(profile.folders)]
+    pool_size = max(64 * MIB, profile.max_size + MIB)
+    files = []
+    for i in range(profile.files):
+        size = rng.randint(profile.min_size, profile.max_size)
+        offset = rng.randint(0, pool_size - size)
+        folder = folders[rng.randrange(len(folders))]
+        files.append((folder, f"f{i:07d}.bin", size, offset))
+    return files, pool_size, rng.randbytes(pool_size)
+
+
+def generate(profile, seed, pack, work):
+    """Writes archive.rcf, archive.tar, archive.zip and (for extraction) folder/ once per description."""
+    base = os.path.join(work, f"{profile.name}-{seed}")
+    stamp = os.path.join(base, "complete")
+    paths = {k: os.path.join(base, v) for k, v in
+             {"rcf": "archive.rcf", "tar": "archive.tar", "zip": "archive.zip", "folder": "folder"}.items()}
+    if os.path.exists(stamp) and open(stamp).read().strip() == str(GENERATOR_VERSION):
+        log(f"{profile.name}: using the data in {base}")
+        return paths
+    log(f"{profile.name}: writing {profile.files} files into {base}")
+    shutil.rmtree(base, ignore_errors=True)
+    os.makedirs(base)
+    files, _, pool = describe(profile, seed)
+    view = memoryview(pool)
+
+    pool_path = os.path.join(base, "pool.bin")
+    manifest_path = os.path.join(base, "manifest.txt")
+    with open(pool_path, "wb") as out:
+        out.write(pool)
+    with open(manifest_path, "w", encoding="ascii") as out:
+        for folder, name, size, offset in files:
+            out.write(f"{offset} {size} {folder.replace('/', chr(92))}{chr(92)}{name}\n")
+    run([pack, pool_path, manifest_path, paths["rcf"]])
+    os.remove(manifest_path)
+
+    # Only the files themselves, no folder entries: every format holds the
+    # same entries, and the extractors make the folders as they go.
+    with tarfile.open(paths["tar"], "w", format=tarfile.GNU_FORMAT) as tar:
+        for folder, name, size, offset in files:
+            info = tarfile.TarInfo(f"{folder}/{name}")
+            info.size = size
+            info.mtime = FIXED_MTIME
+            info.mode = 0o644
+            info.uid, info.gid = os.getuid(), os.getgid()
+            tar.addfile(info, io.BytesIO(view[offset:offset + size]))
+    with zipfile.ZipFile(paths["zip"], "w", compression=zipfile.ZIP_STORED, allowZip64=True) as archive:
+        for folder, name, size, offset in files:
+            info = zipfile.ZipInfo(f"{folder}/{name}", date_time=(2023, 11, 14, 22, 13, 20))
+            info.compress_type = zipfile.ZIP_STORED  # what zip -0 writes
+            info.external_attr = 0o100644 << 16
+            archive.writestr(info, view[offset:offset + size])
+    if profile.extract:
+        for folder, name, size, offset in files:
+            directory = os.path.join(paths["folder"], folder)
+            os.makedirs(directory, exist_ok=True)
+            with open(os.path.join(directory, name), "wb") as out:
+                out.write(view[offset:offset + size])
+    os.remove(pool_path)
+    with open(stamp, "w") as out:
+        out.write(str(GENERATOR_VERSION))
+    return paths
+
+
+# ----------------------------------------------------------- measurement
+
+
+def verify(profile, cli, paths, work):
+    """Once, untimed: vaultscope-cli lists and extracts what the others hold."""
+    listed = subprocess.run([cli, "list", paths["rcf"]], check=True, capture_output=True).stdout
+    tar_listed = subprocess.run(["tar", "-tf", paths["tar"]], check=True, capture_output=True).stdout
+    ours = sorted(listed.decode().replace("\\", "/").splitlines())
+    theirs = sorted(tar_listed.decode().splitlines())
+    if ours != theirs:
+        raise SystemExit(f"{profile.name}: vaultscope-cli and tar list different entries")
+    if profile.extract:
+        dest = os.path.join(work, "verify")
+        shutil.rmtree(dest, ignore_errors=True)
+        run([cli, "extract", "--quiet", paths["rcf"], dest])
+        if subprocess.run(["diff", "-rq", paths["folder"], dest]).returncode != 0:
+            raise SystemExit(f"{profile.name}: extraction differs from the folder")
+        shutil.rmtree(dest)
+    log(f"{profile.name}: vaultscope-cli agrees with tar and the folder")
+
+
+def commands(profile, cli, seven, paths, dest):
+    extract = [
+        ("vaultscope-cli extract", [cli, "extract", "--quiet", paths["rcf"], dest]),
+        ("tar -xf", ["tar", "-xf", paths["tar"], "-C", dest]),
+        ("bsdtar -xf", ["bsdtar", "-xf", paths["tar"], "-C", dest]),
+        ("7z x", [seven, "x", "-y", "-bso0", "-bsp0", "-o" + dest, paths["zip"]]),
+        ("unzip -q", ["unzip", "-q", paths["zip"], "-d", dest]),
+        ("cp -r (folder)", ["cp", "-r", paths["folder"] + "/.", dest]),
+    ]
+    listing = [
+        ("vaultscope-cli list", [cli, "list", paths["rcf"]]),
+        ("tar -tf", ["tar", "-tf", paths["tar"]]),
+        ("bsdtar -tf", ["bsdtar", "-tf", paths["tar"]]),
+        ("7z l", [seven, "l", paths["zip"]]),
+        ("unzip -Z1", ["unzip", "-Z1", paths["zip"]]),
+    ]
+    return (extract if profile.extract else []), listing
+
+
+def hyperfine(named, runs, work, tag, prepare=None):
+    export = os.path.join(work, f"hyperfine-{tag}.json")
+    argv = ["hyperfine", "--style", "basic", "--warmup", "1", "--runs", str(runs), "--export-json", export]
+    if prepare:
+        argv += ["--prepare", prepare]
+    else:
+        argv += ["-N"]
+    for name, command in named:
+        argv += ["-n", name, shlex.join(command)]
+    run(argv, stdout=sys.stderr)
+    with open(export) as data:
+        results = json.load(data)["results"]
+    return {r["command"]: r for r in results}
+
+
+def peak_memory_kib(command, prepare):
+    if prepare:
+        run(["sh", "-c", prepare])
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def measure(named, runs, work, tag, prepare=None):
+    timings = hyperfine(named, runs, work, tag, prepare)
+    rows = []
+    for name, command in named:
+        r = timings[name]
+        rows.append({"name": name, "command": command, "median": r["median"], "mean": r["mean"],
+                     "stddev": r.get("stddev") or 0.0, "min": r["min"], "max": r["max"],
+                     "peak_kib": peak_memory_kib(command, prepare)})
+    return rows
+
+
+# ---------------------------------------------------------------- report
+
+
+def seconds(value):
+    return f"{value * 1000:.1f} ms" if value < 1 else f"{value:.3f} s"
+
+
+def memory(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def table(rows, ours_name, reference_name):
+    ours = next(r for r in rows if r["name"] == ours_name)
+    reference = next((r for r in rows if r["name"] == reference_name), None)
+    head = "| Tool | Median | Mean ± σ | Range | Median / vaultscope-cli |"
+    rule = "|---|---:|---:|---:|---:|"
+    if reference:
+        head += f" Median / {reference_name} |"
+        rule += "---:|"
+    head += " Peak RSS |"
+    rule += "---:|"
+    lines = [head, rule]
+    for r in rows:
+        cells = [f"`{r['name']}`", seconds(r["median"]), f"{seconds(r['mean'])} ± {seconds(r['stddev'])}",
+                 f"{seconds(r['min'])} – {seconds(r['max'])}", f"{r['median'] / ours['median']:.2f}"]
+        if reference:
+            cells.append(f"{r['median'] / reference['median']:.2f}")
+        cells.append(memory(r["peak_kib"]))
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
+def verdicts(results):
+    lines = []
+
+    def median(profile, kind, name):
+        return next(r["median"] for r in results[profile][kind] if r["name"] == name)
+
+    def fastest_peer(profile, kind, exclude):
+        peers = [r for r in results[profile][kind] if r["name"] not in exclude]
+        return min(peers, key=lambda r: r["median"])
+
+    if "listing" in results:
+        ours = median("listing", "listing", "vaultscope-cli list")
+        best = fastest_peer("listing", "listing", {"vaultscope-cli list"})
+        speedup = best["median"] / ours
+        lines.append(f"- Listing 1,000,000 entries at least 2x faster than the fastest peer "
+                     f"(`{best['name']}`, {seconds(best['median'])}): vaultscope-cli {seconds(ours)}, "
+                     f"{speedup:.2f}x — **{'met' if speedup >= 2 else 'missed'}**.")
+    if "small" in results:
+        ours = median("small", "extract", "vaultscope-cli extract")
+        best = fastest_peer("small", "extract", {"vaultscope-cli extract", "cp -r (folder)"})
+        cp = median("small", "extract", "cp -r (folder)")
+        lines.append(f"- Small files no slower than the fastest peer (`{best['name']}`, "
+                     f"{seconds(best['median'])}): vaultscope-cli {seconds(ours)}, ratio "
+                     f"{ours / best['median']:.2f} — **{'met' if ours <= best['median'] else 'missed'}**.")
+        lines.append(f"- Small files within 1.25x of `cp -r` ({seconds(cp)}): ratio {ours / cp:.2f} — "
+                     f"**{'met' if ours <= 1.25 * cp else 'missed'}**.")
+    if "large" in results:
+        ours = median("large", "extract", "vaultscope-cli extract")
+        cp = median("large", "extract", "cp -r (folder)")
+        lines.append(f"- Large files within 1.1x of `cp -r` ({seconds(cp)}): vaultscope-cli {seconds(ours)}, "
+                     f"ratio {ours / cp:.2f} — **{'met' if ours <= 1.1 * cp else 'missed'}**.")
+    return lines
+
+
+def machine():
+    cpu = "?"
+    try:
+        with open("/proc/cpuinfo") as info:
+            cpu = next(line.split(":", 1)[1].strip() for line in info if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    fs = subprocess.run(["df", "-T", "--output=fstype", REPO], capture_output=True, text=True).stdout.split()
+    return f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}, {fs[-1] if fs else '?'} file system"
+
+
+def render(results, profiles, seed, versions, argv, work):
+    out = [SECTION_BEGIN, ""]
+    out.append(f"Run on {datetime.date.today().isoformat()} by `{shlex.join(argv)}` (seed {seed}; data in "
+               f"`{work}`): {machine()}.")
+    out.append("Warm cache: one untimed warm-up run per command, then hyperfine runs; for extraction every "
+               "run starts with an empty destination (`--prepare 'rm -rf DEST && mkdir DEST'`, not timed). "
+               "Peak RSS is `/usr/bin/time -f %M` of one more run. Every format holds the same files, "
+               "written from one seeded description: the RCF archive by our own writer, the tar in GNU "
+               "format and the zip with method \"stored\" (as `zip -0`) by Python's tarfile and zipfile, "
+               "without folder entries.")
+    out.append("")
+    out.append("Versions: " + "; ".join(f"{k}: {v}" for k, v in versions.items()) + ".")
+    out.append("")
+    out.append("### Targets")
+    out.append("")
+    out.extend(verdicts(results))
+    for name in profiles:
+        profile = PROFILES[name]
+        out += ["", f"### {profile.title}", ""]
+        size = {k: os.path.getsize(v) for k, v in results[name]["paths"].items() if k != "folder"}
+        out.append("Archive sizes: " + ", ".join(f"{k} {v / MIB:.1f} MiB" for k, v in size.items()) + ".")
+        if profile.extract:
+            out += ["", f"Extraction ({profile.runs} runs each):", ""]
+            out += table(results[name]["extract"], "vaultscope-cli extract", "cp -r (folder)")
+        out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
+        out += table(results[name]["listing"], "vaultscope-cli list", None)
+    out += ["", SECTION_END]
+    return "\n".join(out) + "\n"
+
+
+def write_doc(path, section):
+    text = open(path).read() if os.path.exists(path) else "# Performance\n"
+    if SECTION_BEGIN in text and SECTION_END in text:
+        before, rest = text.split(SECTION_BEGIN, 1)
+        after = rest.split(SECTION_END, 1)[1]
+        text = before + section.rstrip("\n") + after
+    elif SECTION_HEADING in text:
+        head, tail = text.split(SECTION_HEADING, 1)
+        text = head + SECTION_HEADING + "\n\n" + section + tail
+    else:
+        text = text.rstrip("\n") + "\n\n" + SECTION_HEADING + "\n\n" + section
+    with open(path, "w") as out:
+        out.write(text)
+    log(f"wrote {path}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--profiles", default="small,large,listing")
+    parser.add_argument("--build", default=os.path.join(REPO, "build-cli"))
+    parser.add_argument("--work", default="/tmp/vaultscope-side-by-side")
+    parser.add_argument("--seed", type=int, default=20260101)
+    parser.add_argument("--runs", type=int, help="hyperfine runs per command (default: per profile)")
+    parser.add_argument("--scale", type=float, default=1.0,
+                        help="multiply file and folder counts (a quick trial of the script itself)")
+    parser.add_argument("--doc", default=os.path.join(REPO, "docs", "performance.md"))
+    parser.add_argument("--no-doc", action="store_true", help="print the section instead of writing it")
+    args = parser.parse_args()
+    profiles = [p for p in args.profiles.split(",") if p]
+    for name in profiles:
+        if name not in PROFILES:
+            parser.error(f"unknown profile {name}; known: {', '.join(PROFILES)}")
+        if args.runs:
+            PROFILES[name].runs = args.runs
+        if args.scale != 1.0:
+            PROFILES[name].files = max(1, int(PROFILES[name].files * args.scale))
+            PROFILES[name].folders = max(1, int(PROFILES[name].folders * args.scale))
+            PROFILES[name].name += f"-x{args.scale:g}"
+
+    os.makedirs(args.work, exist_ok=True)
+    seven = ensure_tools()
+    cli, pack = build_tools(os.path.abspath(args.build), args.work)
+    dest = os.path.join(args.work, "dest")
+    prepare = f"rm -rf {shlex.quote(dest)} && mkdir {shlex.quote(dest)}"
+
+    results = {}
+    for name in profiles:
+        profile = PROFILES[name]
+        paths = generate(profile, args.seed, pack, args.work)
+        verify(profile, cli, paths, args.work)
+        extract, listing = commands(profile, cli, seven, paths, dest)
+        results[name] = {"paths": paths}
+        if extract:
+            log(f"{name}: timing extraction")
+            results[name]["extract"] = measure(extract, profile.runs, args.work, f"{name}-extract", prepare)
+            shutil.rmtree(dest, ignore_errors=True)
+        log(f"{name}: timing listing")
+        results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
+
+    section = render(results, profiles, args.seed, tool_versions(seven), ["bench/side_by_side/side_by_side.py"]
+                     + sys.argv[1:], args.work)
+    if args.no_doc:
+        print(section)
+    else:
+        write_doc(args.doc, section)
+        print(section)
+
+
+if __name__ == "__main__":
+    main()
