@@ -41,7 +41,11 @@ std::string PrintableText(std::string_view utf8) {
 }
 
 std::string QuotedName(std::string_view archiveName) {
-    return "\"" + PrintableText(Cp1252ToUtf8(archiveName)) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 misreports "literal" + temporary.
+    std::string quoted = "\"";
+    quoted += PrintableText(Cp1252ToUtf8(archiveName));
+    quoted += '"';
+    return quoted;
 }
 
 std::string ArchiveBytesOfArgument(std::string_view utf8) {

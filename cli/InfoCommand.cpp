@@ -22,7 +22,11 @@ class TInfoPrinter {
     }
 
     std::string Entry(std::int32_t index) const {
-        return "#" + std::to_string(index) + " " + QuotedName(FReader.FileName(index));
+        std::string text = "#"; // appended: GCC 12 at -O3 misreports "literal" + temporary
+        text += std::to_string(index);
+        text += ' ';
+        text += QuotedName(FReader.FileName(index));
+        return text;
     }
 
     std::string Extent(std::int32_t index) const {

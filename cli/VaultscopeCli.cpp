@@ -66,10 +66,9 @@ int main(int argc, char** argv) {
     extractCommand->add_option("ARCHIVE", extract.Archive, "The RCF archive")->required();
     extractCommand->add_option("DEST", extract.Destination, "Destination folder; created when missing")
         ->required();
-    extractCommand->add_option(
-        "FOLDER", extract.Folders,
-        "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
-        "data/sounds); its files land directly in DEST");
+    extractCommand->add_option("FOLDER", extract.Folders,
+                               "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
+                               "data/sounds); its files land directly in DEST");
     extractCommand->add_flag("-q,--quiet", extract.Quiet, "No progress bar");
     extractCommand->add_flag("-k,--keep-going", extract.KeepGoing,
                              "Go on past an entry that fails and list every failure at the end");
