@@ -15,8 +15,9 @@ TEntryWriter::TEntryWriter(TRcfReader& reader, std::string destinationFolder,
 }
 
 bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
-    const std::string name = FReader.FileName(index);
-    const std::string_view relative = std::string_view(name).substr(std::min(prefixLength, name.size()));
+    // Not used after the announcement, when the callback may have run events.
+    const std::string_view name = FReader.FileNameView(index);
+    const std::string_view relative = name.substr(std::min(prefixLength, name.size()));
     const std::string text = DisplayName(relative);
     const std::string path = FDestinationFolder + HostRelativePathOfDisplayName(text);
     const std::string_view below = std::string_view(path).substr(FDestinationFolder.size());
@@ -46,7 +47,7 @@ std::optional<TRefusal> TEntryWriter::CheckLinks(const std::string& path) {
     const std::size_t lastSlash = path.rfind('/');
     struct stat info {};
     if (lastSlash >= start) {
-        std::string folder = path.substr(0, lastSlash);
+        const std::string_view folder = std::string_view(path).substr(0, lastSlash);
         if (!FRealFolders.contains(folder)) {
             for (std::size_t slash = path.find('/', start); slash != std::string::npos && slash <= lastSlash;
                  slash = path.find('/', slash + 1)) {
@@ -56,7 +57,7 @@ std::optional<TRefusal> TEntryWriter::CheckLinks(const std::string& path) {
                 if (S_ISLNK(info.st_mode)) return TRefusal::SymbolicLink;
                 // A file in the way: creating the entry fails and says where.
                 if (!S_ISDIR(info.st_mode)) break;
-                if (slash == lastSlash) FRealFolders.insert(std::move(folder));
+                if (slash == lastSlash) FRealFolders.emplace(folder);
             }
         }
     }
@@ -65,6 +66,6 @@ std::optional<TRefusal> TEntryWriter::CheckLinks(const std::string& path) {
 }
 
 void TEntryWriter::ForceFolderChain(std::string_view chain) {
-    auto [it, isNew] = FForcedChains.emplace(chain);
-    if (isNew) ForceDirectories(*it);
+    if (FForcedChains.contains(chain)) return;
+    ForceDirectories(*FForcedChains.emplace(chain).first);
 }

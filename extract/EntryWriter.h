@@ -2,6 +2,7 @@
 
 #include "extract/ExtractEngine.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ class TEntryWriter {
     const std::string FDestinationFolder;
     const TStepProgress& FStepProgress;
     TExtractReport& FReport;
-    std::unordered_set<std::string> FRealFolders;
-    std::unordered_set<std::string> FForcedChains;
+    // Looked up by views into the path being formed, without a copy.
+    struct TPathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const noexcept {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    using TPathSet = std::unordered_set<std::string, TPathHash, std::equal_to<>>;
+
+    TPathSet FRealFolders;
+    TPathSet FForcedChains;
 };

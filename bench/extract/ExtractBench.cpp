@@ -1,9 +1,9 @@
 // ExtractFilesTo against the plain way of writing the same files (open, write,
 // close, the same folders, the data already in memory): the second is what
-// this machine can do at best, so the ratio of the two medians is the
-// engine's overhead. Run with --benchmark_enable_random_interleaving=true so
-// that the repetitions of both alternate.
+// this machine can do at best, so the ratio of the two is the engine's
+// overhead. Output goes to a fresh folder below the system's temporary folder.
 
+#include "archive/RcfLayout.h"
 #include "archive/uRcfReader.h"
 #include "extract/ExtractEngine.h"
 #include "tests/support/RcfBuilder.h"
@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -104,10 +106,14 @@ const TDataSet& LargeFiles() {
     return set;
 }
 
+// In pieces of the reader's copy size: on this kind of host one write of
+// tens of MiB is at times several times slower than the same bytes in small
+// pieces, which would make the reference slower than the engine.
 void WriteAll(int handle, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t put = ::write(handle, data.data() + done, data.size() - done);
+        const std::size_t piece = std::min<std::size_t>(data.size() - done, rcf::kCopyChunkSize);
+        const ssize_t put = ::write(handle, data.data() + done, piece);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) throw std::runtime_error("write failed");
         done += static_cast<std::size_t>(put);
@@ -127,15 +133,23 @@ void PlainWrite(const TDataSet& set, const std::string& out) {
     }
 }
 
-// Each iteration starts from no output and settled file-system state.
-void Clean(benchmark::State& state, const std::string& out) {
-    state.PauseTiming();
+// Settled file-system state and no output before each timed run.
+void Clean(const std::string& out) {
     std::filesystem::remove_all(out);
     ::sync();
-    state.ResumeTiming();
 }
 
-void RunEngine(benchmark::State& state, const TDataSet& set) {
+template <class F> double SecondsOf(F run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration times the engine and the plain writer back to back, in
+// alternating order, so that the load of a shared machine hits both alike;
+// the iteration's time is the engine's, and the counters give both and their
+// ratio (the aggregates report the median of each).
+void RunSideBySide(benchmark::State& state, const TDataSet& set) {
     TRcfReader reader;
     reader.Open(set.ArchivePath);
     const rcftest::TempDir target;
@@ -145,56 +159,53 @@ void RunEngine(benchmark::State& state, const TDataSet& set) {
         ++announced;
         return false;
     };
-    for (auto _ : state) {
-        Clean(state, out);
+    const auto engine = [&] {
         TExtractReport report;
         ExtractFilesTo(reader, out, step, report);
         if (report.Written != reader.Count()) state.SkipWithError("not every file was written");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * set.Bytes));
-    state.counters["files"] = static_cast<double>(set.Paths.size());
-    benchmark::DoNotOptimize(announced);
-    std::filesystem::remove_all(out);
-}
-
-void RunPlain(benchmark::State& state, const TDataSet& set) {
-    const rcftest::TempDir target;
-    const std::string out = target.File("out");
+    };
+    const auto plain = [&] { PlainWrite(set, out); };
+    static int round = 0;
     for (auto _ : state) {
-        Clean(state, out);
-        PlainWrite(set, out);
+        double engineSeconds = 0, plainSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            Clean(out);
+            if ((turn + round) % 2 == 0)
+                engineSeconds = SecondsOf(engine);
+            else
+                plainSeconds = SecondsOf(plain);
+        }
+        ++round;
+        state.SetIterationTime(engineSeconds);
+        state.counters["engine_ms"] = engineSeconds * 1000;
+        state.counters["plain_ms"] = plainSeconds * 1000;
+        state.counters["ratio"] = engineSeconds / plainSeconds;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * set.Bytes));
     state.counters["files"] = static_cast<double>(set.Paths.size());
-    std::filesystem::remove_all(out);
+    state.counters["MiB"] = static_cast<double>(set.Bytes) / (1 << 20);
+    benchmark::DoNotOptimize(announced);
+    Clean(out);
 }
 
-void BM_SmallFiles_Engine(benchmark::State& state) {
-    RunEngine(state, SmallFiles());
+void BM_SmallFiles(benchmark::State& state) {
+    RunSideBySide(state, SmallFiles());
 }
-void BM_SmallFiles_Plain(benchmark::State& state) {
-    RunPlain(state, SmallFiles());
-}
-void BM_LargeFiles_Engine(benchmark::State& state) {
-    RunEngine(state, LargeFiles());
-}
-void BM_LargeFiles_Plain(benchmark::State& state) {
-    RunPlain(state, LargeFiles());
+void BM_LargeFiles(benchmark::State& state) {
+    RunSideBySide(state, LargeFiles());
 }
 
-// One run per repetition: a run is long, and its cleaning must not be timed.
+// One pair of runs per repetition: a run is long, and its cleaning must not
+// be timed.
 void Configure(benchmark::internal::Benchmark* bench) {
     bench->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
+        ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(7)
+        ->Repetitions(9)
         ->DisplayAggregatesOnly(true);
 }
 
-BENCHMARK(BM_SmallFiles_Engine)->Apply(Configure);
-BENCHMARK(BM_SmallFiles_Plain)->Apply(Configure);
-BENCHMARK(BM_LargeFiles_Engine)->Apply(Configure);
-BENCHMARK(BM_LargeFiles_Plain)->Apply(Configure);
+BENCHMARK(BM_SmallFiles)->Apply(Configure);
+BENCHMARK(BM_LargeFiles)->Apply(Configure);
 
 } // namespace
 

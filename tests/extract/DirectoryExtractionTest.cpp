@@ -1,3 +1,4 @@
+#include "archive/FileErrors.h"
 #include "extract/ExtractEngine.h"
 #include "tests/extract/ExtractFixture.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-using extracttest::FileEntries;
 using extracttest::ListTree;
 using extracttest::NodeAt;
 using extracttest::TOpenArchive;
@@ -45,15 +45,15 @@ struct TRun {
 TRun RunDirectory(const std::vector<rcftest::FileSpec>& files, const std::string& nodePath,
                   std::size_t stopAt = 0) {
     TOpenArchive archive(files);
-    const auto root = FileEntries(archive.Reader(), "test.rcf");
+    const TDirectoryNode& root = archive.Root();
     TRecorder recorder(stopAt);
     TDirectoryExtraction extraction(archive.Reader(), recorder.Callback());
     TRun run;
-    run.FileTotal = extraction.CountFiles(NodeAt(*root, nodePath));
+    run.FileTotal = extraction.CountFiles(NodeAt(root, nodePath));
     // Counting announces nothing and touches no file.
     EXPECT_TRUE(recorder.Texts.empty());
     EXPECT_TRUE(ListTree(archive.Sandbox()).empty());
-    extraction.ExtractTo(NodeAt(*root, nodePath), archive.Target("out"), run.Report);
+    extraction.ExtractTo(NodeAt(root, nodePath), archive.Target("out"), run.Report);
     run.Announced = recorder.Texts;
     run.Files = ListTree(archive.Sandbox());
     run.DestinationFolder = extraction.DestinationFolder().substr(archive.Sandbox().size());
@@ -130,6 +130,21 @@ TEST(DirectoryExtraction, NoNodeCountsNothingAndWritesNothing) {
     extraction.ExtractTo(nullptr, archive.Target("out"), report);
     EXPECT_TRUE(recorder.Texts.empty());
     EXPECT_TRUE(ListTree(archive.Sandbox()).empty());
+}
+
+TEST(DirectoryExtraction, WalksATreeFarDeeperThanTheStackCouldRecurse) {
+    std::string name;
+    for (int level = 0; level < 200000; ++level) name += "d\\";
+    name += "f.txt";
+    TOpenArchive archive({{name, "deep", 0}});
+    TRecorder recorder;
+    TDirectoryExtraction extraction(archive.Reader(), recorder.Callback());
+    EXPECT_EQ(extraction.CountFiles(&archive.Root()), 1);
+    // The host cannot hold a path this long; the walk reaches the entry all
+    // the same and ends with the reader's error.
+    TExtractReport report;
+    EXPECT_THROW(extraction.ExtractTo(&archive.Root(), archive.Target("out"), report), EFCreateError);
+    EXPECT_EQ(recorder.Texts, std::vector<std::string>{name});
 }
 
 TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {

@@ -13,7 +13,7 @@ TOpenArchive::TOpenArchive(const std::vector<rcftest::FileSpec>& files)
 TOpenArchive::TOpenArchive(const std::string& archiveBytes) : FSandbox(FDir.File("sandbox")) {
     fs::create_directory(FSandbox);
     rcftest::WriteBytes(FDir.File("test.rcf"), archiveBytes);
-    FReader.Open(FDir.File("test.rcf"));
+    FBrowser.LoadArchive(FDir.File("test.rcf"));
 }
 
 TStepProgress TRecorder::Callback() {
@@ -36,36 +36,6 @@ std::map<std::string, std::string> ListTree(const std::string& root) {
             result[relative] = rcftest::ReadBytes(entry.path().string());
     }
     return result;
-}
-
-std::unique_ptr<TDirectoryNode> FileEntries(const TRcfReader& reader, const std::string& rootText) {
-    auto root = std::make_unique<TDirectoryNode>();
-    root->Text = rootText;
-    for (std::int32_t index = 0; index < reader.Count(); ++index) {
-        const std::string name = reader.FileName(index);
-        TDirectoryNode* node = root.get();
-        std::size_t start = 0;
-        for (std::size_t slash = name.find('\\'); slash != std::string::npos;
-             slash = name.find('\\', start)) {
-            const std::string component = name.substr(start, slash - start);
-            TDirectoryNode* next = nullptr;
-            for (const auto& child : node->Children)
-                if (child->Text == component) next = child.get();
-            if (next == nullptr) {
-                auto child = std::make_unique<TDirectoryNode>();
-                child->Text = component;
-                child->Parent = node;
-                child->Row = static_cast<std::int32_t>(node->Children.size());
-                next = child.get();
-                node->Children.push_back(std::move(child));
-            }
-            node = next;
-            start = slash + 1;
-        }
-        if (!node->Entries) node->Entries = std::make_unique<std::vector<std::int32_t>>();
-        node->Entries->push_back(index);
-    }
-    return root;
 }
 
 const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/uRcfReader.h"
+#include "browser/ArchiveBrowser.h"
 #include "browser/DirectoryTree.h"
 #include "extract/ExtractEngine.h"
 #include "tests/support/RcfBuilder.h"
@@ -8,21 +9,22 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace extracttest {
 
-// An archive written from `files` into its own temporary folder and opened.
-// Extraction targets go below Sandbox(), next to the archive, so a listing of
-// the sandbox shows everything a run created anywhere near it.
+// An archive written from `files` into its own temporary folder and loaded as
+// the window loads it, so that Root() is the real directory tree. Extraction
+// targets go below Sandbox(), next to the archive, so a listing of the sandbox
+// shows everything a run created anywhere near it.
 class TOpenArchive {
   public:
     explicit TOpenArchive(const std::vector<rcftest::FileSpec>& files);
     explicit TOpenArchive(const std::string& archiveBytes);
 
     TRcfReader& Reader() { return FReader; }
+    const TDirectoryNode& Root() const { return *FBrowser.Root(); }
     const std::string& Sandbox() const { return FSandbox; }
     std::string Target(const std::string& below) const { return FSandbox + "/" + below; }
 
@@ -30,6 +32,10 @@ class TOpenArchive {
     rcftest::TempDir FDir;
     std::string FSandbox;
     TRcfReader FReader;
+    TDirectoryMap FDirectoryMap;
+    bool FArchiveLoaded = false;
+    TNullBrowserView FView;
+    TArchiveBrowser FBrowser{FReader, FDirectoryMap, FArchiveLoaded, FView};
 };
 
 // Records every announcement and answers true at the `stopAt`-th (1-based;
@@ -47,11 +53,6 @@ class TRecorder {
 // Everything below `root`, by path relative to it: a file maps to its bytes,
 // a folder to "<dir>", a symbolic link to "<link>". Links are not followed.
 std::map<std::string, std::string> ListTree(const std::string& root);
-
-// Files every entry of the open archive the way loading does: the chain of
-// nodes follows the backslash components (a colon is no separator), the part
-// after the last backslash is the entry's own name.
-std::unique_ptr<TDirectoryNode> FileEntries(const TRcfReader& reader, const std::string& rootText);
 
 // The child of `node` along `path` (components separated by "/").
 const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path);

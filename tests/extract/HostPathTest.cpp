@@ -11,9 +11,14 @@ TEST(HostPath, DestinationFolderEndsInExactlyOneSeparator) {
     const struct {
         std::string In, Out;
     } cases[] = {
-        {"out", "out/"},       {"out/", "out/"},          {"out//", "out/"},   {"/", "/"},
-        {"//", "/"},           {"/tmp/a b", "/tmp/a b/"}, {"out\\", "out\\/"}, // a backslash is part of a
-                                                                               // host name, not a separator
+        {"out", "out/"},
+        {"out/", "out/"},
+        {"out//", "out/"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/tmp/a b", "/tmp/a b/"},
+        // A backslash is part of a host name, not a separator.
+        {"out\\", "out\\/"},
         {"rel/x:", "rel/x:/"},
     };
     for (const auto& c : cases)
