@@ -1,5 +1,6 @@
 #include "browser/ArchiveBrowser.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +27,84 @@ class TFlagScope {
 
   private:
     bool& FFlag;
+};
+
+using TEntryList = std::vector<std::int32_t>;
+
+// What loading learns of the names before it files anything: the distinct
+// directory keys, each entry's key number and each key's number of entries.
+struct TKeyCensus {
+    TKeyNumbering<> Keys;
+    std::vector<std::uint32_t> KeyOf;
+    std::vector<std::int32_t> Counts;
+};
+
+TKeyCensus TakeKeyCensus(const TRcfReader& reader) {
+    const std::int32_t count = reader.Count();
+    TKeyCensus census;
+    census.KeyOf.resize(static_cast<std::size_t>(count));
+    // Archives usually keep a folder's files together, so the key of the entry
+    // before is the likeliest match and needs no lookup. Other keys are hashed
+    // a batch ahead and their slots fetched together.
+    constexpr std::int32_t kBatch = 16;
+    std::string_view batchKeys[kBatch];
+    std::uint64_t batchHashes[kBatch];
+    bool repeated[kBatch];
+    std::string_view lastKey;
+    std::uint32_t last = 0;
+    for (std::int32_t base = 0; base < count; base += kBatch) {
+        const std::int32_t size = std::min(kBatch, count - base);
+        for (std::int32_t j = 0; j < size; ++j) {
+            const std::string_view key = DirectoryKey(reader.FileNameView(base + j));
+            repeated[j] = base + j > 0 && key == lastKey;
+            if (!repeated[j]) {
+                batchHashes[j] = census.Keys.Hash(key);
+                census.Keys.Prefetch(batchHashes[j]);
+            }
+            batchKeys[j] = lastKey = key;
+        }
+        for (std::int32_t j = 0; j < size; ++j) {
+            if (!repeated[j]) {
+                last = census.Keys.Number(batchKeys[j], batchHashes[j]);
+                if (last == census.Counts.size()) census.Counts.push_back(0);
+            }
+            ++census.Counts[last];
+            census.KeyOf[static_cast<std::size_t>(base + j)] = last;
+        }
+    }
+    return census;
+}
+
+// One empty list per key with room for all its entries. The list objects are
+// made one after the other, then their storage, so that each lies together in
+// memory rather than scattered between nodes and the view's allocations.
+std::vector<std::unique_ptr<TEntryList>> MakeEntryLists(const std::vector<std::int32_t>& counts) {
+    std::vector<std::unique_ptr<TEntryList>> lists(counts.size());
+    for (auto& list : lists)
+        list = std::make_unique<TEntryList>();
+    for (std::size_t number = 0; number < counts.size(); ++number)
+        lists[number]->reserve(static_cast<std::size_t>(counts[number]));
+    return lists;
+}
+
+// "Loading archive... (i/n)" for one n, written into one reused string.
+class TProgressText {
+  public:
+    explicit TProgressText(std::int32_t count) {
+        FTail = "/";
+        FTail += std::to_string(count);
+        FTail += ')';
+    }
+    const std::string& For(std::int32_t index) {
+        FText.assign("Loading archive... (");
+        FText += std::to_string(index);
+        FText += FTail;
+        return FText;
+    }
+
+  private:
+    std::string FTail;
+    std::string FText;
 };
 
 } // namespace
@@ -71,63 +150,48 @@ void TArchiveBrowser::LoadArchive(const std::string& path) {
 }
 
 void TArchiveBrowser::FileEntries() {
+    // Keys and counts come first, from the names alone: nothing is filed or
+    // shown by then. Filing then runs in entry order with the progress texts,
+    // new nodes, map inserts and event pumps at the moments a walk that looks
+    // each key up as it goes would have them.
+    const TKeyCensus census = TakeKeyCensus(FReader);
+    // A node takes over the list of the key that first files into it; the list
+    // of a key whose node has one already (a colon key) stays unused.
+    std::vector<std::unique_ptr<TEntryList>> lists = MakeEntryLists(census.Counts);
+    FDirectoryMap.reserve(census.Keys.Size());
+    // The list each key files into; null until the key is first met.
+    std::vector<TEntryList*> targets(census.Keys.Size(), nullptr);
     const std::int32_t count = FReader.Count();
-    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
-    // inserting in front of a temporary string.
-    std::string progressTail = "/";
-    progressTail += std::to_string(count);
-    progressTail += ')';
-
-    // First the keys alone: each entry's key number and each key's entry
-    // count, so that every list is allocated once at its final size. Nothing
-    // is filed and nothing shown yet.
-    TKeyNumbering<> keys;
-    std::vector<std::uint32_t> keyOf(static_cast<std::size_t>(count));
-    std::vector<std::int32_t> keyCounts;
-    {
-        // Archives usually keep a folder's files together, so the key of the
-        // entry before is the likeliest match.
-        std::string_view lastKey;
-        std::uint32_t last = 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::string_view key = DirectoryKey(FReader.FileNameView(i));
-            if (i == 0 || key != lastKey) {
-                last = keys.Number(key);
-                if (last == keyCounts.size()) keyCounts.push_back(0);
-                lastKey = key;
-            }
-            ++keyCounts[last];
-            keyOf[static_cast<std::size_t>(i)] = last;
-        }
-    }
-
-    struct TKeyTarget {
-        TDirectoryNode* Node = nullptr;
-        std::vector<std::int32_t>* List = nullptr;
+    const auto targetOf = [&](std::int32_t index) {
+        return targets[census.KeyOf[static_cast<std::size_t>(index)]];
     };
-    std::vector<TKeyTarget> targets(keys.Size());
+    TProgressText progress(count);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i % 100 == 0) {
-            std::string progress = "Loading archive... (";
-            progress += std::to_string(i);
-            progress += progressTail;
-            FView.SetStatusText(progress);
+        if (i % 100 == 0) FView.SetStatusText(progress.For(i));
+        // Consecutive entries may file into lists far apart in memory: start
+        // fetching a list some entries ahead, then the end where it grows.
+        constexpr std::int32_t kFetchList = 16;
+        constexpr std::int32_t kFetchEnd = 8;
+        if (i + kFetchList < count) {
+            if (const TEntryList* ahead = targetOf(i + kFetchList)) PrefetchLine(ahead);
+            if (const TEntryList* ahead = targetOf(i + kFetchEnd))
+                PrefetchLine(ahead->data() + ahead->size());
         }
-        const std::uint32_t number = keyOf[static_cast<std::size_t>(i)];
-        TKeyTarget& target = targets[number];
-        if (target.List == nullptr) {
-            if (target.Node == nullptr) {
-                target.Node = ForceDirectoryNode(FRoot.get(), FReader.FileNameView(i), &FView);
-                FDirectoryMap.emplace(keys.Key(number), target.Node);
-            }
-            if (!target.Node->Entries) {
-                target.Node->Entries = std::make_unique<std::vector<std::int32_t>>();
-                target.Node->Entries->reserve(static_cast<std::size_t>(keyCounts[number]));
+        const std::uint32_t number = census.KeyOf[static_cast<std::size_t>(i)];
+        TEntryList*& target = targets[number];
+        if (target == nullptr) {
+            // The key holds every backslash of the name, so it leads to the
+            // same node as the name would, from bytes still in the cache.
+            const std::string_view key = census.Keys.Key(number);
+            TDirectoryNode* node = ForceDirectoryNode(FRoot.get(), key, &FView);
+            FDirectoryMap.emplace(key, node);
+            if (!node->Entries) {
+                node->Entries = std::move(lists[number]);
                 FView.ProcessEvents();
             }
-            target.List = target.Node->Entries.get();
+            target = node->Entries.get();
         }
-        target.List->push_back(i);
+        target->push_back(i);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "browser/DirectoryTree.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -16,7 +17,7 @@ void IndexChild(TDirectoryNode* node, TDirectoryNode* child) {
 
 } // namespace
 
-std::size_t TDirectoryKeyHash::operator()(std::string_view key) const noexcept {
+std::size_t TDirectoryKeyHash::operator()(std::string_view key) const {
     // Keys are short folder paths, hashed once per entry while loading: eight
     // bytes per multiply, mixed well enough for the table's modulo.
     constexpr std::uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
@@ -101,14 +102,30 @@ std::string StripDirectory(std::string_view name) {
 }
 
 std::string_view DirectoryKey(std::string_view name) {
-    // Runs once per entry while loading: the last backslash by the C library's
-    // fast backward search, then a colon in the short rest behind it.
+    // Runs once per entry while loading. The file name behind the key is
+    // short, so eight bytes at a time from the end find the last backslash or
+    // colon within a word or two, without a library call per name.
     const char* data = name.data();
-    const auto* slash = static_cast<const char*>(name.empty() ? nullptr : ::memrchr(data, '\\', name.size()));
-    const std::size_t rest = slash == nullptr ? 0 : static_cast<std::size_t>(slash - data) + 1;
-    const auto* colon = static_cast<const char*>(
-        rest == name.size() ? nullptr : ::memrchr(data + rest, ':', name.size() - rest));
-    return name.substr(0, colon == nullptr ? rest : static_cast<std::size_t>(colon - data) + 1);
+    std::size_t end = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr std::uint64_t kBackslashes = 0x5C5C5C5C5C5C5C5Cull;
+        constexpr std::uint64_t kColons = 0x3A3A3A3A3A3A3A3Aull;
+        // The top bit of every byte of `word` that is zero, and of no other:
+        // adding within the low seven bits of each byte never carries over.
+        const auto zeroBytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
+        for (; end >= 8; end -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + end - 8, 8);
+            const std::uint64_t found = zeroBytes(word ^ kBackslashes) | zeroBytes(word ^ kColons);
+            if (found != 0)
+                return name.substr(0,
+                                   end - 8 + static_cast<std::size_t>(63 - std::countl_zero(found)) / 8 + 1);
+        }
+    }
+    while (end > 0 && data[end - 1] != '\\' && data[end - 1] != ':')
+        --end;
+    return name.substr(0, end);
 }
 
 std::string_view PathFileName(std::string_view path) {

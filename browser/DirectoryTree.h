@@ -30,11 +30,24 @@ struct TDirectoryNode {
 };
 
 // Hashes keys given as std::string or std::string_view alike, so a key cut
-// out of a name is looked up without copying it.
+// out of a name is looked up without copying it. Deliberately not noexcept:
+// the standard library then keeps each key's hash in the map's node, so that
+// growing the map or walking a bucket compares stored hashes instead of
+// hashing every key met there again.
 struct TDirectoryKeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept;
+    std::size_t operator()(std::string_view key) const;
 };
+
+// Asks the processor to start loading the cache line at `address`, for a
+// walk that knows a few steps ahead where it will read; never faults.
+inline void PrefetchLine(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 
 // Numbers distinct keys 0, 1, 2, ... in the order they are first met, for the
 // loading walk, which meets every entry's key once and files by number. Open
@@ -44,9 +57,16 @@ struct TDirectoryKeyHash {
 // so that tests can make every key collide.
 template <class THash = TDirectoryKeyHash> class TKeyNumbering {
   public:
+    std::uint64_t Hash(std::string_view key) const { return FHash(key); }
+    // Starts loading the slot where a lookup of `hash` begins, so that a batch
+    // of lookups waits for memory once rather than once per key.
+    void Prefetch(std::uint64_t hash) const {
+        PrefetchLine(&FSlots[static_cast<std::size_t>(hash) & (FSlots.size() - 1)]);
+    }
     // The key's number; a key not met before gets the next one, Size() - 1.
-    std::uint32_t Number(std::string_view key) {
-        const std::uint64_t hash = FHash(key);
+    std::uint32_t Number(std::string_view key) { return Number(key, Hash(key)); }
+    // The same, given Hash(key).
+    std::uint32_t Number(std::string_view key, std::uint64_t hash) {
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = FSlots.size() - 1;
         std::size_t at = static_cast<std::size_t>(hash) & mask;

@@ -1,6 +1,7 @@
 #include "browser/DirectoryTree.h"
 #include "browser/ErrorText.h"
 #include "browser/SplitterRule.h"
+#include "tests/browser/BrowserFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,23 @@ TEST(NameRules, DirectoryKeyRunsToLastBackslashOrColon) {
         {"A\\B\\c", "A\\B\\"}};
     for (const auto& [name, key] : cases)
         EXPECT_EQ(DirectoryKey(name), key) << name;
+}
+
+// Names are scanned a word at a time: a delimiter at every distance from the
+// end, next to every other byte value, must give what a plain search gives.
+TEST(NameRules, DirectoryKeyFindsTheDelimiterAtAnyPositionBesideAnyByte) {
+    const auto expected = [](const std::string& name) {
+        const auto last = name.find_last_of("\\:");
+        return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+    };
+    for (int length = 0; length <= 40; ++length)
+        for (int at = -1; at < length; ++at)
+            for (int fill = 0; fill < 256; ++fill)
+                for (const char delimiter : {'\\', ':'}) {
+                    std::string name(static_cast<std::size_t>(length), static_cast<char>(fill));
+                    if (at >= 0) name[static_cast<std::size_t>(at)] = delimiter;
+                    ASSERT_EQ(DirectoryKey(name), expected(name)) << length << " " << at << " " << fill;
+                }
 }
 
 TEST(NameRules, StripDirectoryCutsAtLastBackslashOnly) {
@@ -72,8 +90,8 @@ TEST(SplitterRule, HoldsTreeBetweenThirtyAndListMinimumAndCollapses) {
 class TRecordingObserver final : public ITreeObserver {
   public:
     void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
-        Calls.push_back("before " + (parent ? parent->Text : std::string("<none>")) + " " +
-                        std::to_string(row) + " of " + std::to_string(parent ? parent->Children.size() : 0));
+        Calls.push_back(browsertest::Joined("before ", parent ? parent->Text : std::string("<none>"), " ",
+                                            row, " of ", parent ? parent->Children.size() : 0));
     }
     void NodeAdded(TDirectoryNode* node) override { Calls.push_back("after " + node->Text); }
     std::vector<std::string> Calls;
@@ -132,7 +150,7 @@ TEST(FindChildNode, IndexAgreesWithScanForManyChildren) {
     };
     std::vector<std::string> texts = {"", "a", "A", std::string("\0z", 2), "\xE4", "co-op", "coop"};
     for (int i = 0; i < 5000; ++i)
-        texts.push_back("dir" + std::to_string(i));
+        texts.push_back(browsertest::Joined("dir", i));
     TDirectoryNode root;
     std::vector<std::string> probes = {"missing", "Dir1", "dir", "dir5000", std::string("\0", 1), "\xC4"};
     for (const std::string& text : texts) {
@@ -165,7 +183,7 @@ struct TFewValuesHash {
 template <class THash> void ExpectNumbersLikeAMap(int distinctKeys) {
     std::vector<std::string> keys = {"", "a\\", "A\\", std::string("a\\\0b\\", 5), "a\\b:", "a\\b", "\xE4\\"};
     for (int i = 0; i < distinctKeys; ++i)
-        keys.push_back("data\\area" + std::to_string(i % 97) + "\\zone" + std::to_string(i) + "\\");
+        keys.push_back(browsertest::Joined("data\\area", i % 97, "\\zone", i, "\\"));
     TKeyNumbering<THash> numbering;
     std::unordered_map<std::string, std::uint32_t> expected;
     // Every key three times, interleaved, so that hits follow growth.
