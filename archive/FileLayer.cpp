@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,11 +69,9 @@ TFile TFile::Create(const std::string& path, const TFile* protect) {
     // process could override that (as root): never destroy it.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(path);
     if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(path);
-    int result;
-    do {
-        result = ::ftruncate(handle, 0);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) throw EFCreateError(path);
+    // Truncating a file that is empty already is not free: ext4 then starts
+    // writing the file out when it is closed, which costs a lot per file.
+    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(path);
     return file;
 }
 
@@ -106,6 +105,48 @@ void TFile::WriteExact(const void* buffer, std::size_t count) {
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) throw EWriteError();
         done += static_cast<std::size_t>(put);
+    }
+}
+
+bool TFile::TruncateTo(std::uint64_t size) {
+    int result;
+    do {
+        result = ::ftruncate(FHandle, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 && ::lseek(FHandle, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
+void TFile::CopyExactTo(TFile& output, std::uint64_t position, std::size_t count,
+                        std::unique_ptr<char[]>& buffer) const {
+    const off_t start = ::lseek(output.FHandle, 0, SEEK_CUR);
+    std::size_t done = 0;
+    try {
+        // In the kernel where the file systems allow it; no bytes pass through us.
+        while (done < count) {
+            auto from = static_cast<loff_t>(position + done);
+            const ssize_t copied =
+                ::copy_file_range(FHandle, &from, output.FHandle, nullptr, count - done, 0);
+            if (copied > 0) {
+                done += static_cast<std::size_t>(copied);
+            } else if (copied == 0) {
+                throw EReadError(); // the archive ends before the chunk does
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+                throw EWriteError();
+            } else {
+                break; // not between these two files: copy the rest by hand
+            }
+        }
+        if (done < count) {
+            if (!buffer) buffer.reset(new char[count]);
+            ReadExactAt(buffer.get(), count - done, position + done);
+            output.WriteExact(buffer.get(), count - done);
+        }
+    } catch (const EReadError&) {
+        // A chunk is written whole or not at all when the archive falls short.
+        if (start >= 0) output.TruncateTo(static_cast<std::uint64_t>(start));
+        throw;
     }
 }
 

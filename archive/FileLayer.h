@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The small file layer under the reader and the extraction engine: POSIX file
@@ -45,6 +46,18 @@ class TFile {
     // Appends exactly `count` bytes at the current end of what was written,
     // else EWriteError.
     void WriteExact(const void* buffer, std::size_t count);
+
+    // Copies exactly `count` bytes at `position` of this file to the end of
+    // what was written to `output`. When this file holds fewer: EReadError,
+    // and `output` keeps none of them. When `output` takes fewer: EWriteError,
+    // `output` keeping what it took. `buffer` serves when the kernel cannot copy
+    // between the two files: made with `count` bytes on first need, so later
+    // calls with it must not ask for more.
+    void CopyExactTo(TFile& output, std::uint64_t position, std::size_t count,
+                     std::unique_ptr<char[]>& buffer) const;
+
+    // Cuts the file to `size` bytes and continues writing there.
+    bool TruncateTo(std::uint64_t size);
 
     // True when both name the same file on disk.
     bool SameFileAs(const TFile& other) const;

@@ -182,7 +182,9 @@ std::int32_t TRcfReader::Count() const {
     return static_cast<std::int32_t>(FEntries.size());
 }
 
-std::string TRcfReader::FileName(std::int32_t index) const { return std::string(FileNameView(index)); }
+std::string TRcfReader::FileName(std::int32_t index) const {
+    return std::string(FileNameView(index));
+}
 
 std::string_view TRcfReader::FileNameView(std::int32_t index) const {
     const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
@@ -205,13 +207,14 @@ void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) 
     std::uint64_t remaining = entry.Size;
     if (remaining == 0) return;
     std::uint64_t position = entry.Offset;
-    const std::size_t bufferSize =
+    // Chunks of at most 61440 bytes: a read that falls short leaves the
+    // output with the whole chunks before it.
+    const std::size_t chunkSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(remaining, rcf::kCopyChunkSize));
-    std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    std::unique_ptr<char[]> buffer;
     while (remaining > 0) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, bufferSize));
-        FStream.ReadExactAt(buffer.get(), chunk, position);
-        output.WriteExact(buffer.get(), chunk);
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, chunkSize));
+        FStream.CopyExactTo(output, position, chunk, buffer);
         position += chunk;
         remaining -= chunk;
     }
