@@ -5,4 +5,7 @@ target_compile_options(vs_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
   -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation
-  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>
+  # GCC 12 at -O3 reports impossible overlaps inside std::string's own
+  # inlined copies (GCC bug 105329); the warning says nothing about our code.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
