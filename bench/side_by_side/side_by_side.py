@@ -59,8 +59,8 @@ class Profile:
 PROFILES = {
     p.name: p
     for p in [
-        Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 5),
-        Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 5),
+        Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 3),
+        Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 3),
         Profile("listing", "1,000,000 entries of 0-64 bytes in 20,000 folders (listing only)",
                 1_000_000, 20_000, 0, 64, False, 5),
     ]
@@ -245,13 +245,27 @@ def commands(profile, cli, seven, paths, dest):
     return (extract if profile.extract else []), listing
 
 
+def warm_cache(paths):
+    """Reads every input once, so the timed runs start from a warm cache without a warm-up run
+    (which, for extraction, would cost one more extraction and one more removal per command)."""
+    for key in ("rcf", "tar", "zip"):
+        with open(paths[key], "rb") as data:
+            while data.read(8 * MIB):
+                pass
+    for directory, _, names in os.walk(paths["folder"]) if os.path.isdir(paths["folder"]) else []:
+        for name in names:
+            with open(os.path.join(directory, name), "rb") as data:
+                data.read()
+
+
 def hyperfine(named, runs, work, tag, prepare=None):
     export = os.path.join(work, f"hyperfine-{tag}.json")
-    argv = ["hyperfine", "--style", "basic", "--warmup", "1", "--runs", str(runs), "--export-json", export]
+    argv = ["hyperfine", "--style", "basic", "--runs", str(runs), "--export-json", export]
     if prepare:
         argv += ["--prepare", prepare]
     else:
-        argv += ["-N"]
+        # Listing is quick: a warm-up run costs little, and no shell in between.
+        argv += ["--warmup", "1", "-N"]
     for name, command in named:
         argv += ["-n", name, shlex.join(command)]
     run(argv, stdout=sys.stderr)
@@ -345,23 +359,24 @@ def verdicts(results):
     return lines
 
 
-def machine():
+def machine(work):
     cpu = "?"
     try:
         with open("/proc/cpuinfo") as info:
             cpu = next(line.split(":", 1)[1].strip() for line in info if line.startswith("model name"))
     except (OSError, StopIteration):
         pass
-    fs = subprocess.run(["df", "-T", "--output=fstype", REPO], capture_output=True, text=True).stdout.split()
+    fs = subprocess.run(["df", "--output=fstype", work], capture_output=True, text=True).stdout.split()
     return f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}, {fs[-1] if fs else '?'} file system"
 
 
 def render(results, profiles, seed, versions, argv, work):
     out = [SECTION_BEGIN, ""]
     out.append(f"Run on {datetime.date.today().isoformat()} by `{shlex.join(argv)}` (seed {seed}; data in "
-               f"`{work}`): {machine()}.")
-    out.append("Warm cache: one untimed warm-up run per command, then hyperfine runs; for extraction every "
-               "run starts with an empty destination (`--prepare 'rm -rf DEST && mkdir DEST'`, not timed). "
+               f"`{work}`): {machine(work)}.")
+    out.append("Warm cache: every input is read once before its profile is timed, and each listing command "
+               "has one untimed warm-up run; for extraction every run starts with an empty destination "
+               "(`--prepare 'rm -rf DEST && mkdir DEST'`, not timed). "
                "Peak RSS is `/usr/bin/time -f %M` of one more run. Every format holds the same files, "
                "written from one seeded description: the RCF archive by our own writer, the tar in GNU "
                "format and the zip with method \"stored\" (as `zip -0`) by Python's tarfile and zipfile, "
@@ -438,6 +453,7 @@ def main():
         verify(profile, cli, paths, args.work)
         extract, listing = commands(profile, cli, seven, paths, dest)
         results[name] = {"paths": paths}
+        warm_cache(paths)
         if extract:
             log(f"{name}: timing extraction")
             results[name]["extract"] = measure(extract, profile.runs, args.work, f"{name}-extract", prepare)
