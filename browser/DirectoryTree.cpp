@@ -30,9 +30,15 @@ std::size_t TDirectoryKeyHash::operator()(std::string_view key) const {
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 32;
     }
+    // The last bytes: in one load of the key's last eight bytes, overlapping
+    // some already mixed in, unless the whole key is shorter.
     std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < left; ++i)
-        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+    if (left > 0 && key.size() >= 8) {
+        std::memcpy(&tail, key.data() + key.size() - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < left; ++i)
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+    }
     hash = (hash ^ tail) * kMultiplier;
     hash ^= hash >> 29;
     hash *= kMultiplier;
