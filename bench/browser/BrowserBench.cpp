@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <numeric>
 
 namespace {
@@ -69,6 +71,60 @@ void BM_WindowLoadArchive1M(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowLoadArchive1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The measure itself: the window's LoadArchive over the reader's Open
+// alone, both timed in every iteration one after the other, so that a machine
+// busy with other work slows both alike. Counters: the two means in ms and
+// their ratio, for wall and processor time.
+void BM_WindowLoadOverOpen1M(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    const auto msSince = [](TClock::time_point start) {
+        return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    };
+    const std::string path = ArchiveOf(state);
+    TRcfReader reader;
+    TfrmMain window;
+    window.show();
+    QCoreApplication::processEvents();
+    double openWall = 0, openCpu = 0, loadWall = 0, loadCpu = 0;
+    for (auto _ : state) {
+        auto wall = TClock::now();
+        double cpu = cpuNow();
+        reader.Open(path);
+        openWall += msSince(wall);
+        openCpu += cpuNow() - cpu;
+        reader.Close();
+
+        wall = TClock::now();
+        cpu = cpuNow();
+        window.LoadArchive(path);
+        const double loaded = msSince(wall);
+        loadWall += loaded;
+        loadCpu += cpuNow() - cpu;
+        state.SetIterationTime(loaded / 1e3);
+        if (window.StatusText() != "1000000 files") state.SkipWithError("load did not complete");
+        window.CloseArchive();
+        QCoreApplication::processEvents();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = openWall / iterations;
+    state.counters["load_ms"] = loadWall / iterations;
+    state.counters["ratio"] = loadWall / openWall;
+    state.counters["open_cpu_ms"] = openCpu / iterations;
+    state.counters["load_cpu_ms"] = loadCpu / iterations;
+    state.counters["cpu_ratio"] = loadCpu / openCpu;
+}
+BENCHMARK(BM_WindowLoadOverOpen1M)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseManualTime();
 
 // Selecting the big folder: the selection handler fills the list, then the
 // view lays out and paints once.
