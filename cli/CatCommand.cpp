@@ -34,7 +34,7 @@ std::vector<std::int32_t> EntriesNamed(const TRcfReader& reader, const std::stri
     std::vector<std::int32_t> found;
     const std::int32_t count = reader.Count();
     for (std::int32_t i = 0; i < count; ++i)
-        if (reader.FileName(i) == name) found.push_back(i);
+        if (reader.FileNameView(i) == name) found.push_back(i);
     return found;
 }
 
@@ -57,7 +57,7 @@ std::int32_t FindEntry(const TRcfReader& reader, const TCatOptions& options) {
     if (found.empty()) throw ECliError("no entry is named " + QuotedName(name));
     if (found.size() > 1) {
         std::string message = std::to_string(found.size()) + " entries are named " +
-                              QuotedName(reader.FileName(found.front())) + ":";
+                              QuotedName(reader.FileNameView(found.front())) + ":";
         for (const std::int32_t i : found)
             message += " #" + std::to_string(i);
         message += "; name one by its index";

@@ -139,8 +139,8 @@ void ReportFailures(const std::vector<TFailure>& failures, TRcfReader& reader) {
     std::string message = std::to_string(failures.size()) + (failures.size() == 1 ? " entry" : " entries") +
                           " could not be extracted:";
     for (const TFailure& failure : failures)
-        message += "\n#" + std::to_string(failure.Index) + " " + QuotedName(reader.FileName(failure.Index)) +
-                   ": " + failure.Message;
+        message += "\n#" + std::to_string(failure.Index) + " " +
+                   QuotedName(reader.FileNameView(failure.Index)) + ": " + failure.Message;
     ShowMessage(message);
 }
 

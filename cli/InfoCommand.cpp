@@ -25,7 +25,7 @@ class TInfoPrinter {
         std::string text = "#"; // appended: GCC 12 at -O3 misreports "literal" + temporary
         text += std::to_string(index);
         text += ' ';
-        text += QuotedName(FReader.FileName(index));
+        text += QuotedName(FReader.FileNameView(index));
         return text;
     }
 

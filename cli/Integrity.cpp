@@ -42,10 +42,10 @@ void FindOverlaps(const TRcfReader& reader, TIntegrityReport& report) {
 
 void FindNameFindings(const TRcfReader& reader, TIntegrityReport& report) {
     const std::int32_t count = reader.Count();
-    std::vector<std::string> names(static_cast<std::size_t>(count));
+    std::vector<std::string_view> names(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        std::string& name = names[static_cast<std::size_t>(i)];
-        name = reader.FileName(i);
+        const std::string_view name = reader.FileNameView(i);
+        names[static_cast<std::size_t>(i)] = name;
         if (name.empty() || name.back() == '\\') report.NoFilePart.push_back(i);
         if (const auto refusal = CheckHostRelativePath(HostRelativePath(name)))
             report.PassedOver.push_back({i, *refusal});
@@ -59,14 +59,15 @@ void FindNameFindings(const TRcfReader& reader, TIntegrityReport& report) {
         return names[static_cast<std::size_t>(a)] < names[static_cast<std::size_t>(b)];
     });
     for (std::size_t first = 0; first < order.size();) {
-        const std::string& name = names[static_cast<std::size_t>(order[first])];
+        const std::string_view name = names[static_cast<std::size_t>(order[first])];
         std::size_t last = first + 1;
         while (last < order.size() && names[static_cast<std::size_t>(order[last])] == name)
             ++last;
         if (last - first > 1)
             report.Duplicates.push_back(
-                {name, std::vector<std::int32_t>(order.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 order.begin() + static_cast<std::ptrdiff_t>(last))});
+                {std::string(name),
+                 std::vector<std::int32_t>(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                           order.begin() + static_cast<std::ptrdiff_t>(last))});
         first = last;
     }
     std::sort(report.Duplicates.begin(), report.Duplicates.end(),

@@ -15,7 +15,7 @@ void ListPlain(const TRcfReader& reader, const TListOptions& options, TStdout& o
     const char terminator = options.NullTerminated ? '\0' : '\n';
     const std::int32_t count = reader.Count();
     for (std::int32_t i = 0; i < count; ++i) {
-        out.Write(Cp1252ToUtf8(reader.FileName(i)));
+        out.Write(Cp1252ToUtf8(reader.FileNameView(i)));
         out.Write(terminator);
     }
 }

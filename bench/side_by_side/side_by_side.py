@@ -37,7 +37,7 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 KIB = 1024
 MIB = 1024 * 1024
 # Bump when the way files are generated changes, so cached data are rebuilt.
-GENERATOR_VERSION = 1
+GENERATOR_VERSION = 2
 FIXED_MTIME = 1700000000  # 2023-11-14: plausible, so tar does not warn
 SECTION_BEGIN = "<!-- side-by-side: begin (written by bench/side_by_side/side_by_side.py) -->"
 SECTION_END = "<!-- side-by-side: end -->"
@@ -60,7 +60,7 @@ PROFILES = {
     p.name: p
     for p in [
         Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 3),
-        Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 3),
+        Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 10),
         Profile("listing", "1,000,000 entries of 0-64 bytes in 20,000 folders (listing only)",
                 1_000_000, 20_000, 0, 64, False, 5),
     ]
@@ -149,6 +149,10 @@ def describe(profile, seed):
         offset = rng.randint(0, pool_size - size)
         folder = folders[rng.randrange(len(folders))]
         files.append((folder, f"f{i:07d}.bin", size, offset))
+    # Folder by folder, as an archiver walking a tree writes them. (Scattered
+    # over the folders in file order, every tool that extracts in archive order
+    # loses locality in the file system against cp -r, which goes folder by folder.)
+    files.sort(key=lambda f: (f[0], f[1]))
     return files, pool_size, rng.randbytes(pool_size)
 
 
@@ -367,7 +371,9 @@ def machine(work):
     except (OSError, StopIteration):
         pass
     fs = subprocess.run(["df", "--output=fstype", work], capture_output=True, text=True).stdout.split()
-    return f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}, {fs[-1] if fs else '?'} file system"
+    load = ", ".join(f"{value:.1f}" for value in os.getloadavg())
+    return (f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}, {fs[-1] if fs else '?'} file system; "
+            f"load average at the end {load}")
 
 
 def render(results, profiles, seed, versions, argv, work):
