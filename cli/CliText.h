@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Small text helpers shared by the commands.
+// Small text functions shared by the commands.
 
 // Number of decimal digits of `value` (1 for 0): the width of a column.
 int DecimalWidth(std::uint64_t value);
