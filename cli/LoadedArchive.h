@@ -8,25 +8,6 @@
 #include <string>
 #include <string_view>
 
-// Loading with nobody watching: no status line, no tree view, no events.
-class TSilentBrowserView final : public IBrowserView {
-  public:
-    void SetStatusText(const std::string&) override {}
-    void BeginTreeUpdate() override {}
-    void EndTreeUpdate() override {}
-    void TreeAboutToBeCleared() override {}
-    void TreeCleared() override {}
-    void ExpandAll() override {}
-    bool CanFocusTree() override { return false; }
-    void FocusTree() override {}
-    void SelectNode(TDirectoryNode*) override {}
-    void ProcessEvents() override {}
-    void AddRecentFile(const std::string&) override {}
-    void EnableOpenAgain() override {}
-    void NodeAboutToBeAdded(const TDirectoryNode*, std::int32_t) override {}
-    void NodeAdded(TDirectoryNode*) override {}
-};
-
 // An archive loaded as the window loads it: the same reader, the same
 // LoadArchive building the same directory tree.
 class TLoadedArchive {
@@ -50,7 +31,7 @@ class TLoadedArchive {
     TRcfReader FReader;
     TDirectoryMap FDirectoryMap;
     bool FArchiveLoaded = false;
-    TSilentBrowserView FView;
+    TNullBrowserView FView; // loading with nobody watching
     TArchiveBrowser FBrowser;
 };
 
