@@ -1,7 +1,9 @@
 #include "archive/FileLayer.h"
 
 #include "archive/FileErrors.h"
+#include "archive/KernelCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -116,36 +118,25 @@ bool TFile::TruncateTo(std::uint64_t size) {
     return result == 0 && ::lseek(FHandle, static_cast<off_t>(size), SEEK_SET) >= 0;
 }
 
-void TFile::CopyExactTo(TFile& output, std::uint64_t position, std::size_t count,
-                        std::unique_ptr<char[]>& buffer) const {
+void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const {
     const off_t start = ::lseek(output.FHandle, 0, SEEK_CUR);
-    std::size_t done = 0;
+    std::uint64_t done = 0;
     try {
-        // In the kernel where the file systems allow it; no bytes pass through us.
+        const TKernelCopyResult copied = KernelCopy(FHandle, position, output.FHandle, count);
+        done = copied.Written;
+        if (copied.End == TKernelCopyEnd::SourceEnded) throw EReadError();
+        std::unique_ptr<char[]> buffer;
         while (done < count) {
-            auto from = static_cast<loff_t>(position + done);
-            const ssize_t copied =
-                ::copy_file_range(FHandle, &from, output.FHandle, nullptr, count - done, 0);
-            if (copied > 0) {
-                done += static_cast<std::size_t>(copied);
-            } else if (copied == 0) {
-                throw EReadError(); // the archive ends before the chunk does
-            } else if (errno == EINTR) {
-                continue;
-            } else if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
-                throw EWriteError();
-            } else {
-                break; // not between these two files: copy the rest by hand
-            }
-        }
-        if (done < count) {
-            if (!buffer) buffer.reset(new char[count]);
-            ReadExactAt(buffer.get(), count - done, position + done);
-            output.WriteExact(buffer.get(), count - done);
+            // Up to the next chunk boundary, so a shortfall still leaves whole chunks.
+            const auto piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(count - done, chunkSize - done % chunkSize));
+            if (!buffer) buffer.reset(new char[std::min<std::uint64_t>(count, chunkSize)]);
+            ReadExactAt(buffer.get(), piece, position + done);
+            output.WriteExact(buffer.get(), piece);
+            done += piece;
         }
     } catch (const EReadError&) {
-        // A chunk is written whole or not at all when the archive falls short.
-        if (start >= 0) output.TruncateTo(static_cast<std::uint64_t>(start));
+        if (start >= 0) output.TruncateTo(static_cast<std::uint64_t>(start) + done / chunkSize * chunkSize);
         throw;
     }
 }

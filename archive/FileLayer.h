@@ -48,13 +48,12 @@ class TFile {
     void WriteExact(const void* buffer, std::size_t count);
 
     // Copies exactly `count` bytes at `position` of this file to the end of
-    // what was written to `output`. When this file holds fewer: EReadError,
-    // and `output` keeps none of them. When `output` takes fewer: EWriteError,
-    // `output` keeping what it took. `buffer` serves when the kernel cannot copy
-    // between the two files: made with `count` bytes on first need, so later
-    // calls with it must not ask for more.
-    void CopyExactTo(TFile& output, std::uint64_t position, std::size_t count,
-                     std::unique_ptr<char[]>& buffer) const;
+    // what was written to `output`, inside the kernel where the two files
+    // allow it. When this file holds fewer: EReadError, and `output` keeps
+    // only the whole `chunkSize` pieces before the shortfall, as a copy chunk
+    // by chunk would. When `output` takes fewer: EWriteError, `output` keeping
+    // what it took.
+    void CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const;
 
     // Cuts the file to `size` bytes and continues writing there.
     bool TruncateTo(std::uint64_t size);

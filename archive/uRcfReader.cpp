@@ -204,18 +204,7 @@ void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) 
     const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
     // Refuses to create (and so truncate) the open archive itself.
     TFile output = TFile::Create(outputPath, &FStream);
-    std::uint64_t remaining = entry.Size;
-    if (remaining == 0) return;
-    std::uint64_t position = entry.Offset;
-    // Chunks of at most 61440 bytes: a read that falls short leaves the
-    // output with the whole chunks before it.
-    const std::size_t chunkSize =
-        static_cast<std::size_t>(std::min<std::uint64_t>(remaining, rcf::kCopyChunkSize));
-    std::unique_ptr<char[]> buffer;
-    while (remaining > 0) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, chunkSize));
-        FStream.CopyExactTo(output, position, chunk, buffer);
-        position += chunk;
-        remaining -= chunk;
-    }
+    // Chunks of 61440 bytes: a read that falls short leaves the output with
+    // the whole chunks before it.
+    if (entry.Size > 0) FStream.CopyTo(output, entry.Offset, entry.Size, rcf::kCopyChunkSize);
 }

@@ -27,7 +27,9 @@ class ReaderExtract : public ::testing::Test {
 };
 
 TEST_F(ReaderExtract, CopiesEveryChunkSizeByteForByte) {
-    const std::vector<std::size_t> sizes = {0, 1, 61439, 61440, 61441, 122880, 200001};
+    // Large entries take another way through the kernel than small ones.
+    const std::vector<std::size_t> sizes = {0,      1,      61439,          61440,    61441,
+                                            122880, 200001, (1u << 20) - 1, 1u << 20, (3u << 20) + 17};
     std::vector<rcftest::FileSpec> files;
     for (std::size_t size : sizes)
         files.push_back({"f" + std::to_string(size), Pattern(size)});
@@ -101,21 +103,46 @@ TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {
 }
 
 TEST_F(ReaderExtract, WriteFailureKeepsWhatTheFileSystemTook) {
-    // A file-size limit makes the file system refuse bytes past 100000, a real
-    // short write in the middle of the second chunk.
-    OpenWith({{"big", Pattern(200000)}});
-    const std::string out = dir.File("limited");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string message = CoreErrorOf([&] { reader.ExtractFile(0, out); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(message, "Stream-Schreibfehler");
-    EXPECT_EQ(rcftest::ReadBytes(out), Pattern(200000).substr(0, 100000));
+    // A file-size limit makes the file system refuse bytes past `limit`, a
+    // real short write in the middle of a chunk.
+    struct Case {
+        std::size_t Size, Limit;
+    };
+    for (const Case c : {Case{200000, 100000}, Case{3u << 20, (3u << 19) + 7}}) {
+        OpenWith({{"big", Pattern(c.Size)}});
+        const std::string out = dir.File("limited" + std::to_string(c.Size));
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = c.Limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const std::string message = CoreErrorOf([&] { reader.ExtractFile(0, out); });
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(message, "Stream-Schreibfehler") << c.Size;
+        EXPECT_EQ(rcftest::ReadBytes(out), Pattern(c.Size).substr(0, c.Limit)) << c.Size;
+    }
+}
+
+TEST_F(ReaderExtract, LargeEntryCutShortKeepsOnlyWholeChunks) {
+    // The file ends `available` bytes into an entry of a bit over 3 MiB that
+    // starts at an odd position.
+    const std::size_t size = (3u << 20) + 5;
+    const std::uint32_t dataAt = 301;
+    for (const std::size_t available :
+         {std::size_t{0}, std::size_t{1}, std::size_t{61439}, std::size_t{61440}, std::size_t{1} << 20,
+          (std::size_t{2} << 20) + 12345, size - 1}) {
+        rcftest::ArchiveDesc desc;
+        desc.NameTableOffset = 100;
+        desc.Names = {rcftest::NameRecord::Of("big")};
+        desc.Directory = {{0, dataAt, static_cast<std::uint32_t>(size)}};
+        desc.Blobs.emplace_back(dataAt, Pattern(size).substr(0, available));
+        reader.Open(WriteArchive(dir, rcftest::Build(desc)));
+        const std::string out = dir.File("big" + std::to_string(available));
+        EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, out); }), "Stream-Lesefehler") << available;
+        EXPECT_EQ(rcftest::ReadBytes(out), Pattern(size).substr(0, available / 61440 * 61440)) << available;
+    }
 }
 
 TEST_F(ReaderExtract, SpecialFilesAreNeitherOpenedNorCreatedWithoutBlocking) {
