@@ -27,7 +27,7 @@ TFile::~TFile() {
     Close();
 }
 
-TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle) {
+TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode) {
     other.FHandle = -1;
 }
 
@@ -35,6 +35,8 @@ TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
         Close();
         FHandle = other.FHandle;
+        FDevice = other.FDevice;
+        FInode = other.FInode;
         other.FHandle = -1;
     }
     return *this;
@@ -51,10 +53,11 @@ TFile TFile::OpenRead(const std::string& path) {
     // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
     const int handle = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (handle < 0) throw EFOpenError(path);
-    TFile file(handle);
     struct stat info {};
+    const bool known = ::fstat(handle, &info) == 0;
+    TFile file(handle, info.st_dev, info.st_ino);
     // A folder opens fine under POSIX but is nothing a reader can use.
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) throw EFOpenError(path);
+    if (!known || !S_ISREG(info.st_mode)) throw EFOpenError(path);
     return file;
 }
 
@@ -64,9 +67,10 @@ TFile TFile::Create(const std::string& path, const TFile* protect) {
     // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
     const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
     if (handle < 0) throw EFCreateError(path);
-    TFile file(handle);
     struct stat info {};
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) throw EFCreateError(path);
+    const bool known = ::fstat(handle, &info) == 0;
+    TFile file(handle, info.st_dev, info.st_ino);
+    if (!known || !S_ISREG(info.st_mode)) throw EFCreateError(path);
     // A file without any write permission is read-only to us even when the
     // process could override that (as root): never destroy it.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(path);
@@ -119,7 +123,6 @@ bool TFile::TruncateTo(std::uint64_t size) {
 }
 
 void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const {
-    const off_t start = ::lseek(output.FHandle, 0, SEEK_CUR);
     std::uint64_t done = 0;
     try {
         const TKernelCopyResult copied = KernelCopy(FHandle, position, output.FHandle, count);
@@ -136,17 +139,18 @@ void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, s
             done += piece;
         }
     } catch (const EReadError&) {
-        if (start >= 0) output.TruncateTo(static_cast<std::uint64_t>(start) + done / chunkSize * chunkSize);
+        // Every way of copying above moved the output's position by exactly
+        // the bytes it wrote, so where it started is known without asking
+        // the kernel for every entry that copies fine.
+        const off_t end = ::lseek(output.FHandle, 0, SEEK_CUR);
+        if (end >= 0 && static_cast<std::uint64_t>(end) >= done)
+            output.TruncateTo(static_cast<std::uint64_t>(end) - done % chunkSize);
         throw;
     }
 }
 
 bool TFile::SameFileAs(const TFile& other) const {
-    struct stat mine {
-    }, theirs{};
-    if (FHandle < 0 || other.FHandle < 0) return false;
-    if (::fstat(FHandle, &mine) != 0 || ::fstat(other.FHandle, &theirs) != 0) return false;
-    return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+    return FHandle >= 0 && other.FHandle >= 0 && FDevice == other.FDevice && FInode == other.FInode;
 }
 
 bool DirectoryExists(const std::string& path) {

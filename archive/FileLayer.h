@@ -62,8 +62,13 @@ class TFile {
     bool SameFileAs(const TFile& other) const;
 
   private:
-    explicit TFile(int handle) : FHandle(handle) {}
+    TFile(int handle, std::uint64_t device, std::uint64_t inode)
+        : FHandle(handle), FDevice(device), FInode(inode) {}
     int FHandle = -1;
+    // Which file on disk this is, taken once when it is opened: an open file
+    // stays the same file, and extraction asks for every file it creates.
+    std::uint64_t FDevice = 0;
+    std::uint64_t FInode = 0;
 };
 
 // Creates every missing folder along `path` (a trailing separator is ignored),
