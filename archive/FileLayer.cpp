@@ -10,6 +10,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,16 +163,22 @@ void ForceDirectories(const std::string& path) {
     std::string_view rest(path);
     while (rest.size() > 1 && rest.back() == '/')
         rest.remove_suffix(1);
-    if (rest.empty() || DirectoryExists(std::string(rest))) return;
-    // Walk forward so the outermost missing folder is made first.
-    std::size_t next = rest.front() == '/' ? 1 : 0;
-    while (next <= rest.size()) {
-        const std::size_t slash = rest.find('/', next);
-        const std::size_t end = slash == std::string_view::npos ? rest.size() : slash;
-        const std::string prefix(rest.substr(0, end));
-        if (end > 0 && rest[end - 1] != '/' && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-            return; // reported later, when a file is created below it
-        }
-        next = end + 1;
+    if (rest.empty()) return;
+    // Nearly every call wants one folder below an existing one, or none: try
+    // the deepest first and step outwards only past missing parents.
+    std::vector<std::size_t> missing; // ends of the prefixes still to make, deepest first
+    std::size_t end = rest.size();
+    for (;;) {
+        if (::mkdir(std::string(rest.substr(0, end)).c_str(), 0777) == 0 || errno == EEXIST) break;
+        if (errno != ENOENT) return; // reported later, when a file is created below it
+        missing.push_back(end);
+        std::size_t slash = rest.rfind('/', end - 1);
+        while (slash != std::string_view::npos && slash > 0 && rest[slash - 1] == '/')
+            --slash; // doubled separators name the same folder
+        if (slash == std::string_view::npos || slash == 0) break;
+        end = slash;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(std::string(rest.substr(0, *it)).c_str(), 0777) != 0 && errno != EEXIST) return;
     }
 }
