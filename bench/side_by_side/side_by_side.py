@@ -27,6 +27,7 @@ import platform
 import random
 import shlex
 import shutil
+import statistics
 import subprocess
 import sys
 import tarfile
@@ -59,7 +60,7 @@ class Profile:
 PROFILES = {
     p.name: p
     for p in [
-        Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 3),
+        Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 5),
         Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 10),
         Profile("listing", "1,000,000 entries of 0-64 bytes in 20,000 folders (listing only)",
                 1_000_000, 20_000, 0, 64, False, 5),
@@ -250,8 +251,7 @@ def commands(profile, cli, seven, paths, dest):
 
 
 def warm_cache(paths):
-    """Reads every input once, so the timed runs start from a warm cache without a warm-up run
-    (which, for extraction, would cost one more extraction and one more removal per command)."""
+    """Reads every input once, so that even the warm-up round starts from a warm cache."""
     for key in ("rcf", "tar", "zip"):
         with open(paths[key], "rb") as data:
             while data.read(8 * MIB):
@@ -263,19 +263,32 @@ def warm_cache(paths):
 
 
 def hyperfine(named, runs, work, tag, prepare=None):
-    export = os.path.join(work, f"hyperfine-{tag}.json")
-    argv = ["hyperfine", "--style", "basic", "--runs", str(runs), "--export-json", export]
-    if prepare:
-        argv += ["--prepare", prepare]
-    else:
-        # Listing is quick: a warm-up run costs little, and no shell in between.
-        argv += ["--warmup", "1", "-N"]
-    for name, command in named:
-        argv += ["-n", name, shlex.join(command)]
-    run(argv, stdout=sys.stderr)
-    with open(export) as data:
-        results = json.load(data)["results"]
-    return {r["command"]: r for r in results}
+    """Times every command `runs` times in rounds of one run each, all commands in turn, so that a
+    slow spell of this shared machine falls on every tool alike instead of on one tool's block of
+    runs. A first, untimed round warms up each command (and, for extraction, the file system)."""
+    times = {name: [] for name, _ in named}
+    export = os.path.join(work, f"hyperfine-{tag}-round.json")
+    for round_number in range(runs + 1):
+        argv = ["hyperfine", "--style", "none", "--runs", "1", "--export-json", export]
+        # Listing needs no shell in between; extraction's prepare step does.
+        argv += ["--prepare", prepare] if prepare else ["-N"]
+        # Each round starts with another command: whatever slows the start of a round (the
+        # first timed round ran slower for whichever command came first) is shared out.
+        shift = round_number % len(named)
+        for name, command in named[shift:] + named[:shift]:
+            argv += ["-n", name, shlex.join(command)]
+        run(argv, stdout=sys.stderr)
+        if round_number == 0:
+            continue
+        with open(export) as data:
+            for result in json.load(data)["results"]:
+                times[result["command"]].extend(result["times"])
+    os.remove(export)
+    with open(os.path.join(work, f"hyperfine-{tag}.json"), "w") as out:
+        json.dump({"rounds": runs, "times": times}, out, indent=1)
+    return {name: {"median": statistics.median(t), "mean": statistics.mean(t),
+                   "stddev": statistics.stdev(t) if len(t) > 1 else 0.0, "min": min(t), "max": max(t)}
+            for name, t in times.items()}
 
 
 def peak_memory_kib(command, prepare):
@@ -380,8 +393,10 @@ def render(results, profiles, seed, versions, argv, work):
     out = [SECTION_BEGIN, ""]
     out.append(f"Run on {datetime.date.today().isoformat()} by `{shlex.join(argv)}` (seed {seed}; data in "
                f"`{work}`): {machine(work)}.")
-    out.append("Warm cache: every input is read once before its profile is timed, and each listing command "
-               "has one untimed warm-up run; for extraction every run starts with an empty destination "
+    out.append("Warm cache: every input is read once before its profile is timed. The commands run in "
+               "rounds, one run of each command per round and each round starting with the next command, "
+               "after one untimed warm-up round, so that a slow spell of the machine falls on all of them "
+               "alike; the statistics are over the timed rounds. For extraction every run starts with an empty destination "
                "(`--prepare 'rm -rf DEST && mkdir DEST'`, not timed). "
                "Peak RSS is `/usr/bin/time -f %M` of one more run. Every format holds the same files, "
                "written from one seeded description: the RCF archive by our own writer, the tar in GNU "
@@ -429,7 +444,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build-cli"))
     parser.add_argument("--work", default="/tmp/vaultscope-side-by-side")
     parser.add_argument("--seed", type=int, default=20260101)
-    parser.add_argument("--runs", type=int, help="hyperfine runs per command (default: per profile)")
+    parser.add_argument("--runs", type=int, help="timed rounds, one run of each command per round (default: per profile)")
     parser.add_argument("--scale", type=float, default=1.0,
                         help="multiply file and folder counts (a quick trial of the script itself)")
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "performance.md"))
