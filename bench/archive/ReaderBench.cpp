@@ -61,10 +61,20 @@ std::string BigEntryArchive() {
     return path;
 }
 
+// Both sides write a new file each time. Replacing the last one instead made
+// ext4 write it out first (a file cut to 0 bytes is flushed when closed), and
+// the timings then swung with the disk by up to 3x from one run to the next.
+void FreshOutput(benchmark::State& state) {
+    state.PauseTiming();
+    ::unlink("/tmp/vaultscope-bench-out.bin");
+    state.ResumeTiming();
+}
+
 void BM_ExtractFile200M(benchmark::State& state) {
     TRcfReader reader;
     reader.Open(BigEntryArchive());
     for (auto _ : state) {
+        FreshOutput(state);
         reader.ExtractFile(0, "/tmp/vaultscope-bench-out.bin");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (200 << 20));
@@ -75,6 +85,7 @@ BENCHMARK(BM_ExtractFile200M)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Cp200M(benchmark::State& state) {
     BigEntryArchive();
     for (auto _ : state) {
+        FreshOutput(state);
         if (std::system("cp /tmp/vaultscope-bench-200m.bin /tmp/vaultscope-bench-out.bin") != 0)
             state.SkipWithError("cp failed");
     }
