@@ -10,8 +10,8 @@
 
 namespace {
 
-// Below this a range goes in one copy_file_range call; a pipe of our own
-// costs more system calls than it saves there.
+// Below this a range goes in one copy_file_range call: a pipe of our own
+// takes four more system calls, which small entries would pay each time.
 constexpr std::uint64_t kPipeThreshold = std::uint64_t{1} << 20;
 
 // The kernel's own copy moves at most 64 KiB through its internal pipe per
