@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -47,25 +46,6 @@ class TPipe {
     int FEnds[2];
 };
 
-// Writes what sits in the pipe to `target` by hand, when the kernel refuses
-// to splice into `target` after the bytes already left the source.
-void DrainByHand(const TPipe& pipe, int target, std::size_t count) {
-    std::unique_ptr<char[]> buffer(new char[count]);
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(pipe.ReadEnd(), buffer.get() + got, count - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError();
-        got += static_cast<std::size_t>(n);
-    }
-    for (std::size_t put = 0; put < count;) {
-        const ssize_t n = ::write(target, buffer.get() + put, count - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError();
-        put += static_cast<std::size_t>(n);
-    }
-}
-
 TKernelCopyResult SpliceThroughPipe(int source, std::uint64_t position, int target, std::uint64_t count) {
     TKernelCopyResult result{TKernelCopyEnd::NotSupported, 0};
     TPipe pipe;
@@ -85,11 +65,9 @@ TKernelCopyResult SpliceThroughPipe(int source, std::uint64_t position, int targ
             const ssize_t drained = ::splice(pipe.ReadEnd(), nullptr, target, nullptr, left, SPLICE_F_MOVE);
             if (drained < 0 && errno == EINTR) continue;
             if (drained == 0 || (drained < 0 && (IsTargetFull(errno) || errno == EIO))) throw EWriteError();
-            if (drained < 0) {
-                DrainByHand(pipe, target, left);
-                result.Written += left;
-                return result;
-            }
+            // What still sits in the pipe is dropped with it; the caller reads
+            // those bytes again from the source.
+            if (drained < 0) return result;
             left -= static_cast<std::size_t>(drained);
             result.Written += static_cast<std::uint64_t>(drained);
         }
