@@ -1,6 +1,6 @@
 #include "browser/DirectoryTreeModel.h"
 
-#include "archive/NameCodec.h"
+#include "browser/ArchiveNameText.h"
 
 #include <QFile>
 
@@ -74,7 +74,7 @@ QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         // The root is named after the host file; every other text is archive bytes.
         if (node->Parent == nullptr) return QFile::decodeName(QByteArray::fromStdString(node->Text));
-        return QString::fromStdString(Cp1252ToUtf8(node->Text));
+        return ArchiveNameText(node->Text);
     case GlyphRole:
         return static_cast<int>(node->ImageIndex);
     default:

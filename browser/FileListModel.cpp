@@ -1,7 +1,7 @@
 #include "browser/FileListModel.h"
 
-#include "archive/NameCodec.h"
 #include "archive/uRcfReader.h"
+#include "browser/ArchiveNameText.h"
 #include "browser/DirectoryTree.h"
 #include "browser/WordSort.h"
 
@@ -33,7 +33,7 @@ void TFileListModel::Fill(const TRcfReader& reader, const std::vector<std::int32
         keys.resize(entries->size());
         for (const std::int32_t entry : *entries) {
             TRow row;
-            row.Name = QString::fromStdString(Cp1252ToUtf8(StripDirectory(reader.FileName(entry))));
+            row.Name = ArchiveNameText(StripDirectory(reader.FileNameView(entry)));
             row.Size = reader.FileSize(entry);
             row.Entry = entry;
             FCollator.AppendSortKey(Utf16(row.Name), keys[rows.size()]);

@@ -1,7 +1,7 @@
 // The window's extraction commands: one selected file through the save dialog,
 // all files or the selected folder through the folder dialog and the engine,
 // with the progress panel while the engine runs.
-#include "archive/NameCodec.h"
+#include "browser/ArchiveNameText.h"
 #include "browser/Main.h"
 #include "extract/ExtractEngine.h"
 #include "extract/ProgressPanel.h"
@@ -28,10 +28,6 @@ bool ArchiveLoaded(TfrmMain& window) {
     if (window.FArchiveLoaded) return true;
     window.ShowPlainMessage(kNoArchive);
     return false;
-}
-
-QString ShownName(const std::string& archiveBytes) {
-    return QString::fromStdString(Cp1252ToUtf8(archiveBytes));
 }
 
 } // namespace
@@ -113,9 +109,9 @@ void TfrmMain::ExtractSelectedFile() {
     const std::int32_t index = SelectedEntryIndex();
     if (index < 0) return;
     const std::string name = FReader->FileName(index);
-    const QString chosen = Dialogs().SaveFile(this, ShownName(StripDirectory(name)));
+    const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name)));
     if (chosen.isEmpty()) return;
-    SetStatusText(QStringLiteral("Extracting ") + ShownName(name) + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name) + QStringLiteral("..."));
     // The copy holds up the event loop; without this the text would never be
     // seen before the file count replaces it.
     StatusBar1->repaint();
