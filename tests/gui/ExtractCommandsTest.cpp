@@ -6,6 +6,7 @@
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/gui/ShowActive.h"
 #include "tests/recent/MemoryRecentStore.h"
 
 #include <QAction>
@@ -91,9 +92,7 @@ class ExtractCommandsTest : public ::testing::Test {
         Dialogs = dialogs.get();
         // The recent-files list stays in memory, away from the user's folders.
         Window = std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
-        Window->show();
-        Window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_TRUE(guitest::ShowActive(*Window));
     }
 
     // Each entry holds its own archive name as data.

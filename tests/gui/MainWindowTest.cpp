@@ -8,6 +8,7 @@
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/gui/ShowActive.h"
 #include "tests/recent/MemoryRecentStore.h"
 
 #include <QAction>
@@ -61,9 +62,7 @@ class MainWindowTest : public ::testing::Test {
         auto dialogs = std::make_unique<TFakeDialogs>();
         Dialogs = dialogs.get();
         Window = std::make_unique<TProbeWindow>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
-        Window->show();
-        Window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        ASSERT_TRUE(guitest::ShowActive(*Window));
     }
 
     std::string Archive(const std::vector<std::string>& names, const std::string& fileName = "sample.rcf") {
