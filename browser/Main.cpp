@@ -371,8 +371,8 @@ void TfrmMain::UpdateCommands() {
 
 void TfrmMain::EndRun() {
     UpdateCommands();
-    if (!FCloseAfterLoad) return;
-    FCloseAfterLoad = false;
+    if (!FCloseAfterRun) return;
+    FCloseAfterRun = false;
     // Queued: the command that ran the load or extraction ends first.
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
@@ -382,7 +382,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (FLoadRunning || FExtractRunning) {
         // An extraction stops before its next file; a load runs to its end.
         if (FExtractRunning) FCancelRequested = true;
-        FCloseAfterLoad = true;
+        FCloseAfterRun = true;
         event->ignore();
         return;
     }

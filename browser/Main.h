@@ -176,7 +176,7 @@ class TfrmMain : public QMainWindow {
     bool FLoadRunning = false;
     // Like FLoadRunning, for a multi-file extraction.
     bool FExtractRunning = false;
-    bool FCloseAfterLoad = false;
+    bool FCloseAfterRun = false;
     // Where the folder dialog of the extraction commands opens next time.
     QString FLastExtractFolder;
     int FTreeUpdates = 0;
