@@ -1,8 +1,8 @@
 // The program's entry: the application with its title, the main window, the
 // event loop until the window closes.
-#include "browser/Dialogs.h"
-#include "browser/Glyphs.h"
-#include "browser/Main.h"
+#include "gui/window/Dialogs.h"
+#include "gui/window/Glyphs.h"
+#include "gui/window/Main.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "archive/FileLayer.h"
-#include "archive/RcfLayout.h"
-#include "archive/uRcfReader.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
+#include "core/archive/FileLayer.h"
+#include "core/archive/RcfLayout.h"
+#include "core/archive/uRcfReader.h"
 
 #include <algorithm>
 #include <charconv>

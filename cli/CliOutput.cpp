@@ -1,6 +1,6 @@
 #include "cli/CliOutput.h"
 
-#include "archive/FileErrors.h"
+#include "core/archive/FileErrors.h"
 
 #include <cerrno>
 #include <unistd.h>

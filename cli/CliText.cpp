@@ -1,8 +1,8 @@
 #include "cli/CliText.h"
 
-#include "archive/FileLayer.h"
-#include "archive/NameCodec.h"
 #include "cli/CliOutput.h"
+#include "core/archive/FileLayer.h"
+#include "core/archive/NameCodec.h"
 
 int DecimalWidth(std::uint64_t value) {
     int width = 1;

@@ -1,11 +1,11 @@
-#include "archive/FileErrors.h"
-#include "archive/FileLayer.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
 #include "cli/LoadedArchive.h"
 #include "cli/ProgressBar.h"
-#include "extract/EntryWriter.h"
-#include "extract/ExtractEngine.h"
+#include "core/archive/FileErrors.h"
+#include "core/archive/FileLayer.h"
+#include "core/extract/EntryWriter.h"
+#include "core/extract/ExtractEngine.h"
 
 #include <numeric>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "cli/Integrity.h"
 
-#include "archive/uRcfReader.h"
+#include "core/archive/uRcfReader.h"
 
 #include <algorithm>
 #include <numeric>

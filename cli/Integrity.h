@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extract/HostPath.h"
+#include "core/extract/HostPath.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "archive/NameCodec.h"
-#include "archive/uRcfReader.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
+#include "core/archive/NameCodec.h"
+#include "core/archive/uRcfReader.h"
 
 #include <nlohmann/json.hpp>
 

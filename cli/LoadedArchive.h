@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/uRcfReader.h"
-#include "browser/ArchiveBrowser.h"
-#include "browser/DirectoryTree.h"
+#include "core/archive/uRcfReader.h"
+#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/DirectoryTree.h"
 
 #include <cstdint>
 #include <string>

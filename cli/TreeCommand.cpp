@@ -1,7 +1,7 @@
-#include "archive/NameCodec.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
 #include "cli/LoadedArchive.h"
+#include "core/archive/NameCodec.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "archive/FileErrors.h"
 #include "cli/CliCommands.h"
+#include "core/archive/FileErrors.h"
 
 #include <CLI/CLI.hpp>
 

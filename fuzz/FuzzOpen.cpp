@@ -1,7 +1,7 @@
 // Feeds any bytes to TRcfReader::Open as an archive file and touches every
 // entry it yields, plus one extraction, under ASan and UBSan.
-#include "archive/FileErrors.h"
-#include "archive/uRcfReader.h"
+#include "core/archive/FileErrors.h"
+#include "core/archive/uRcfReader.h"
 
 #include <cstddef>
 #include <cstdint>

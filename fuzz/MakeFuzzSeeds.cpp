@@ -1,5 +1,5 @@
 // Writes a handful of well-formed and slightly odd archives as fuzz seeds.
-#include "tests/support/RcfBuilder.h"
+#include "testing/RcfBuilder.h"
 
 #include <iostream>
 #include <string>

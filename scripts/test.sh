@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test:
+#   0. the layering and format checks: no Qt header under core/ or cli/, and
+#      every source formatted as .clang-format says;
 #   1. the full build (core, window, command line) with warnings as errors;
 #   2. the core alone without Qt (the link line proves it needs none);
 #   3. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
@@ -15,13 +17,19 @@ export CTEST_OUTPUT_ON_FAILURE=1
 
 step() { printf '\n=== %s\n' "$*"; }
 
+step "layering and format"
+if grep -rnE '#\s*include\s*[<"]Q' core cli; then
+  echo "core/ and cli/ must not include Qt headers" >&2; exit 1
+fi
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 step "full build and tests"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test -j"$jobs" --timeout 600
 
 step "core without Qt"
-cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF >/dev/null
+cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF -DVS_WERROR=ON >/dev/null
 cmake --build build-core -j"$jobs"
 if grep -q -E 'libQt6|Qt6::' build-core/build.ninja; then
   echo "the core build links Qt" >&2; exit 1
@@ -29,14 +37,14 @@ fi
 ctest --test-dir build-core -j"$jobs" --timeout 600
 
 step "sanitizers (ASan + UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON -DVS_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$jobs" --timeout 900
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   step "fuzzing the reader for ${FUZZ_SECONDS:-60} s"
-  CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \
     -DVS_WITH_GUI=OFF -DVS_BUILD_TESTS=OFF -DVS_BUILD_FUZZ=ON >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzz_open make_fuzz_seeds
   rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus

@@ -1,6 +1,6 @@
 // Writes examples/sample.rcf, the small archive a new user can open at once.
 // Deterministic: running it again yields the same bytes.
-#include "tests/support/RcfBuilder.h"
+#include "testing/RcfBuilder.h"
 
 #include <iostream>
 
@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string pattern(3000, '\0');
-    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i * 7 % 251);
     const std::vector<rcftest::FileSpec> files = {
         {"readme.txt", "Corvina Vaultscope sample archive.\r\n"
                        "Browse the folders on the left, then try Extract > All files.\r\n"},

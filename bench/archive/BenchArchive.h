@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/RcfBuilder.h"
+#include "testing/RcfBuilder.h"
 
 #include <cstdio>
 #include <string>

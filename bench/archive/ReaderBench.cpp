@@ -3,8 +3,8 @@
 // freshly allocated buffer), and ExtractFile of a 200 MiB entry against cp.
 #include "BenchArchive.h"
 
-#include "archive/RcfLayout.h"
-#include "archive/uRcfReader.h"
+#include "core/archive/RcfLayout.h"
+#include "core/archive/uRcfReader.h"
 
 #include <benchmark/benchmark.h>
 

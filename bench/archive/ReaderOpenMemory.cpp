@@ -2,7 +2,7 @@
 // from the kernel's own counters (VmRSS, VmHWM).
 #include "BenchArchive.h"
 
-#include "archive/uRcfReader.h"
+#include "core/archive/uRcfReader.h"
 
 #include <fstream>
 #include <iostream>

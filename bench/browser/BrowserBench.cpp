@@ -3,10 +3,10 @@
 // sorting its names with the same collation alone.
 #include "BrowserBench.h"
 
-#include "browser/DirectoryTreeModel.h"
-#include "browser/FileListModel.h"
-#include "browser/Main.h"
-#include "browser/WordSort.h"
+#include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/FileListModel.h"
+#include "gui/models/WordSort.h"
+#include "gui/window/Main.h"
 
 #include <QApplication>
 #include <QTreeView>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archive/uRcfReader.h"
 #include "bench/archive/BenchArchive.h"
-#include "browser/DirectoryTree.h"
-#include "tests/support/RcfBuilder.h"
+#include "core/archive/uRcfReader.h"
+#include "core/tree/DirectoryTree.h"
+#include "testing/RcfBuilder.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -4,7 +4,7 @@
 // reports for the same archive.
 #include "BrowserBench.h"
 
-#include "browser/Main.h"
+#include "gui/window/Main.h"
 
 #include <QApplication>
 

@@ -3,11 +3,11 @@
 // this machine can do at best, so the ratio of the two is the engine's
 // overhead. Output goes to a fresh folder below the system's temporary folder.
 
-#include "archive/RcfLayout.h"
-#include "archive/uRcfReader.h"
-#include "extract/ExtractEngine.h"
-#include "tests/support/RcfBuilder.h"
-#include "tests/support/TempDir.h"
+#include "core/archive/RcfLayout.h"
+#include "core/archive/uRcfReader.h"
+#include "core/extract/ExtractEngine.h"
+#include "testing/RcfBuilder.h"
+#include "testing/TempDir.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // archive name NAME (the rest of the line, taken as bytes). Entries keep the
 // manifest's order, so entry index i is line i. With --align every entry's
 // data begin at a multiple of N bytes, as some archivers lay them out.
-#include "tests/support/RcfBuilder.h"
+#include "testing/RcfBuilder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 """Side-by-side timing of vaultscope-cli against the tools people use today.
 
 From one seeded description per profile this writes the same files as an RCF
-archive (our own writer, rcf_pack.cpp over tests/support/RcfBuilder), an
+archive (our own writer, rcf_pack.cpp over testing/RcfBuilder), an
 uncompressed tar, a stored zip and a plain folder; then it times extraction
 (vaultscope-cli extract, tar -xf, bsdtar -xf, 7z x, unzip, cp -r of the
 folder) and listing (vaultscope-cli list, tar -tf, 7z l, unzip -Z1) with
@@ -109,7 +109,7 @@ def build_tools(build_dir, work):
 
     pack = os.path.join(work, "rcf_pack")
     sources = [os.path.join(REPO, "bench", "side_by_side", "rcf_pack.cpp"),
-               os.path.join(REPO, "tests", "support", "RcfBuilder.cpp")]
+               os.path.join(REPO, "testing", "RcfBuilder.cpp")]
     if not os.path.exists(pack) or any(os.path.getmtime(s) > os.path.getmtime(pack) for s in sources):
         log("building rcf_pack")
         run(["g++", "-std=c++20", "-O2", "-Wall", "-Wextra", "-Werror", "-I", REPO, "-o", pack] + sources)

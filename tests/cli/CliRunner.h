@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/RcfBuilder.h"
-#include "tests/support/TempDir.h"
+#include "testing/RcfBuilder.h"
+#include "testing/TempDir.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "tests/cli/CliRunner.h"
-#include "tests/extract/ExtractFixture.h"
+#include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "browser/DirectoryTreeModel.h"
-#include "browser/FileListModel.h"
-#include "browser/Main.h"
-#include "extract/HostPath.h"
-#include "extract/ProgressPanel.h"
-#include "tests/browser/BrowserFixtures.h"
+#include "core/extract/HostPath.h"
+#include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/FileListModel.h"
+#include "gui/window/Main.h"
+#include "gui/window/ProgressPanel.h"
+#include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
-#include "tests/recent/MemoryRecentStore.h"
+#include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Dialogs.h"
+#include "gui/window/Dialogs.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "browser/ArchiveBrowser.h"
-#include "browser/DirectoryTreeModel.h"
-#include "browser/FileListModel.h"
-#include "browser/WordSort.h"
-#include "tests/browser/BrowserFixtures.h"
+#include "core/tree/ArchiveBrowser.h"
+#include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/FileListModel.h"
+#include "gui/models/WordSort.h"
+#include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/QtTestEnvironment.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 // The real window across runs: each run builds a window on one temporary
 // store and destroys it, as starting and ending the program does.
-#include "browser/Main.h"
-#include "recent/IniRecentStore.h"
-#include "tests/browser/BrowserFixtures.h"
+#include "gui/recent/IniRecentStore.h"
+#include "gui/window/Main.h"
+#include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 

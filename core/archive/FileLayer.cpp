@@ -1,0 +1,184 @@
+#include "core/archive/FileLayer.h"
+
+#include "core/archive/FileErrors.h"
+#include "core/archive/KernelCopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int handle;
+    do {
+        handle = ::open(path, flags | O_CLOEXEC, mode);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+} // namespace
+
+TFile::~TFile() {
+    Close();
+}
+
+TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode) {
+    other.FHandle = -1;
+}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        FHandle = other.FHandle;
+        FDevice = other.FDevice;
+        FInode = other.FInode;
+        other.FHandle = -1;
+    }
+    return *this;
+}
+
+void TFile::Close() {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+}
+
+TFile TFile::OpenRead(const std::string& path) {
+    // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
+    const int handle = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (handle < 0) throw EFOpenError(path);
+    struct stat info {};
+    const bool known = ::fstat(handle, &info) == 0;
+    TFile file(handle, info.st_dev, info.st_ino);
+    // A folder opens fine under POSIX but is nothing a reader can use.
+    if (!known || !S_ISREG(info.st_mode)) throw EFOpenError(path);
+    return file;
+}
+
+TFile TFile::Create(const std::string& path, const TFile* protect) {
+    // Open without truncating first: only once we know this is not the file we
+    // must protect may its contents go.
+    // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
+    const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+    if (handle < 0) throw EFCreateError(path);
+    struct stat info {};
+    const bool known = ::fstat(handle, &info) == 0;
+    TFile file(handle, info.st_dev, info.st_ino);
+    if (!known || !S_ISREG(info.st_mode)) throw EFCreateError(path);
+    // A file without any write permission is read-only to us even when the
+    // process could override that (as root): never destroy it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(path);
+    if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(path);
+    // Truncating a file that is empty already is not free: ext4 then starts
+    // writing the file out when it is closed, which costs a lot per file.
+    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(path);
+    return file;
+}
+
+std::uint64_t TFile::Size() const {
+    struct stat info {};
+    if (FHandle < 0 || ::fstat(FHandle, &info) != 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t TFile::ReadAt(void* buffer, std::size_t count, std::uint64_t position) const {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(FHandle, out + done, count - done, static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void TFile::ReadExactAt(void* buffer, std::size_t count, std::uint64_t position) const {
+    if (ReadAt(buffer, count, position) != count) throw EReadError();
+}
+
+void TFile::WriteExact(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(FHandle, in + done, count - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw EWriteError();
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+bool TFile::TruncateTo(std::uint64_t size) {
+    int result;
+    do {
+        result = ::ftruncate(FHandle, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 && ::lseek(FHandle, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
+void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const {
+    std::uint64_t done = 0;
+    try {
+        const TKernelCopyResult copied = KernelCopy(FHandle, position, output.FHandle, count);
+        done = copied.Written;
+        if (copied.End == TKernelCopyEnd::SourceEnded) throw EReadError();
+        std::unique_ptr<char[]> buffer;
+        while (done < count) {
+            // Up to the next chunk boundary, so a shortfall still leaves whole chunks.
+            const auto piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(count - done, chunkSize - done % chunkSize));
+            if (!buffer) buffer.reset(new char[std::min<std::uint64_t>(count, chunkSize)]);
+            ReadExactAt(buffer.get(), piece, position + done);
+            output.WriteExact(buffer.get(), piece);
+            done += piece;
+        }
+    } catch (const EReadError&) {
+        // Every way of copying above moved the output's position by exactly
+        // the bytes it wrote, so where it started is known without asking
+        // the kernel for every entry that copies fine.
+        const off_t end = ::lseek(output.FHandle, 0, SEEK_CUR);
+        if (end >= 0 && static_cast<std::uint64_t>(end) >= done)
+            output.TruncateTo(static_cast<std::uint64_t>(end) - done % chunkSize);
+        throw;
+    }
+}
+
+bool TFile::SameFileAs(const TFile& other) const {
+    return FHandle >= 0 && other.FHandle >= 0 && FDevice == other.FDevice && FInode == other.FInode;
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void ForceDirectories(const std::string& path) {
+    std::string_view rest(path);
+    while (rest.size() > 1 && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (rest.empty()) return;
+    // Nearly every call wants one folder below an existing one, or none: try
+    // the deepest first and step outwards only past missing parents.
+    std::vector<std::size_t> missing; // ends of the prefixes still to make, deepest first
+    std::size_t end = rest.size();
+    for (;;) {
+        if (::mkdir(std::string(rest.substr(0, end)).c_str(), 0777) == 0 || errno == EEXIST) break;
+        if (errno != ENOENT) return; // reported later, when a file is created below it
+        missing.push_back(end);
+        std::size_t slash = rest.rfind('/', end - 1);
+        while (slash != std::string_view::npos && slash > 0 && rest[slash - 1] == '/')
+            --slash; // doubled separators name the same folder
+        if (slash == std::string_view::npos || slash == 0) break;
+        end = slash;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(std::string(rest.substr(0, *it)).c_str(), 0777) != 0 && errno != EEXIST) return;
+    }
+}

@@ -1,0 +1,210 @@
+#include "core/archive/uRcfReader.h"
+
+#include "core/archive/FileErrors.h"
+#include "core/archive/RcfLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Sequential reads of the directory and the name table through one window,
+// so parsing a million records costs a handful of system calls. Every byte it
+// hands out was read from the file; a shortfall fails the open.
+class TWindowReader {
+  public:
+    TWindowReader(const TFile& file, std::uint64_t position) : FFile(file), FPosition(position) {}
+
+    void Skip(std::uint64_t count) { FPosition += count; }
+
+    void Read(void* target, std::size_t count) {
+        auto* out = static_cast<char*>(target);
+        while (count > 0) {
+            if (FPosition < FWindowStart || FPosition >= FWindowStart + FWindowLength) Refill();
+            const std::size_t offset = static_cast<std::size_t>(FPosition - FWindowStart);
+            const std::size_t take = std::min(count, FWindowLength - offset);
+            std::memcpy(out, FWindow.get() + offset, take);
+            out += take;
+            count -= take;
+            FPosition += take;
+        }
+    }
+
+    std::uint32_t ReadU32() {
+        unsigned char bytes[4];
+        Read(bytes, sizeof bytes);
+        return rcf::ReadLE32(bytes);
+    }
+
+  private:
+    static constexpr std::size_t kWindowSize = 1 << 20;
+
+    void Refill() {
+        if (!FWindow) FWindow.reset(new char[kWindowSize]);
+        FWindowStart = FPosition;
+        FWindowLength = FFile.ReadAt(FWindow.get(), kWindowSize, FPosition);
+        if (FWindowLength == 0) throw EReadError();
+    }
+
+    const TFile& FFile;
+    std::uint64_t FPosition;
+    std::unique_ptr<char[]> FWindow;
+    std::uint64_t FWindowStart = 0;
+    std::size_t FWindowLength = 0;
+};
+
+} // namespace
+
+TRcfReader::TRcfReader() = default;
+
+TRcfReader::~TRcfReader() {
+    Close();
+}
+
+void TRcfReader::Close() {
+    FEntries.clear();
+    FEntries.shrink_to_fit();
+    FNamePool.clear();
+    FStream.Close();
+}
+
+void TRcfReader::Open(const std::string& path) {
+    Close();
+    FArchivePath = path;
+    FStream = TFile::OpenRead(path);
+    try {
+        // A file that ends inside the header, the directory or the name table
+        // fails the open with a read error: no entry ever carries a byte that
+        // was not read from this file.
+        std::memset(FHeader, 0, sizeof FHeader);
+        FStream.ReadExactAt(FHeader, rcf::kHeaderSize, 0);
+        const auto count = static_cast<std::int32_t>(rcf::ReadLE32(FHeader + rcf::kEntryCountField));
+        if (count < 0 || count > rcf::kMaxEntryCount) throw ERangeError();
+        ReadDirectory(count);
+        SortByOffset();
+        // Formed in 64 bits: a table near 4 GiB must not wrap to the front.
+        ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip);
+    } catch (const std::bad_alloc&) {
+        Close();
+        throw EOutOfMemory();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TRcfReader::ReadDirectory(std::int32_t count) {
+    // Never allocate for more records than the file can hold.
+    const std::uint64_t directoryBytes =
+        std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
+    if (rcf::kDirectoryOffset + directoryBytes > FStream.Size()) throw EReadError();
+    FEntries.resize(static_cast<std::size_t>(count));
+    TWindowReader in(FStream, rcf::kDirectoryOffset);
+    unsigned char record[rcf::kDirectoryRecordSize];
+    for (TPackedEntry& entry : FEntries) {
+        in.Read(record, sizeof record);
+        entry.Ident = rcf::ReadLE32(record + rcf::kRecordIdentField);
+        entry.Offset = rcf::ReadLE32(record + rcf::kRecordOffsetField);
+        entry.Size = rcf::ReadLE32(record + rcf::kRecordSizeField);
+        entry.NameLength = 0;
+        entry.NameData = nullptr;
+    }
+}
+
+// The quicksort that decides which name goes with which entry: entries with
+// equal offsets end in the order this exact procedure leaves them, so no other
+// sort may replace it. Recursing into the smaller range and looping on the
+// larger one gives the same result with logarithmic depth.
+void TRcfReader::SortByOffset() {
+    if (FEntries.size() < 2) return;
+    TPackedEntry* items = FEntries.data();
+    auto sortRange = [items](auto& self, std::int32_t left, std::int32_t right) -> void {
+        while (left < right) {
+            const std::uint32_t pivot = items[(left + right) / 2].Offset;
+            std::int32_t i = left;
+            std::int32_t j = right;
+            do {
+                while (items[i].Offset < pivot)
+                    ++i;
+                while (items[j].Offset > pivot)
+                    --j;
+                if (i <= j) {
+                    std::swap(items[i], items[j]);
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - left < right - i) {
+                if (left < j) self(self, left, j);
+                left = i;
+            } else {
+                if (i < right) self(self, i, right);
+                right = j;
+            }
+        }
+    };
+    sortRange(sortRange, 0, static_cast<std::int32_t>(FEntries.size()) - 1);
+}
+
+void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
+    static constexpr std::size_t kPoolBlockSize = 1 << 20;
+    const std::uint64_t fileSize = FStream.Size();
+    TWindowReader in(FStream, nameTablePosition);
+    std::uint64_t position = nameTablePosition;
+    char* block = nullptr;
+    std::size_t blockLeft = 0;
+    for (TPackedEntry& entry : FEntries) {
+        in.Skip(rcf::kNameRecordSkip);
+        const auto nameLength = static_cast<std::int32_t>(in.ReadU32());
+        position += rcf::kNameRecordFixedSize;
+        if (nameLength <= 1) continue;
+        const auto length = static_cast<std::size_t>(nameLength - 1);
+        // Checked before anything is allocated for the name.
+        if (position + length > fileSize) throw EReadError();
+        if (length > blockLeft) {
+            const std::size_t size = std::max(kPoolBlockSize, length);
+            FNamePool.emplace_back(new char[size]);
+            block = FNamePool.back().get();
+            blockLeft = size;
+        }
+        in.Read(block, length);
+        entry.NameData = block;
+        entry.NameLength = static_cast<std::uint32_t>(length);
+        block += length;
+        blockLeft -= length;
+        position += length;
+    }
+}
+
+std::int32_t TRcfReader::Count() const {
+    return static_cast<std::int32_t>(FEntries.size());
+}
+
+std::string TRcfReader::FileName(std::int32_t index) const {
+    return std::string(FileNameView(index));
+}
+
+std::string_view TRcfReader::FileNameView(std::int32_t index) const {
+    const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
+    return {entry.NameData == nullptr ? "" : entry.NameData, entry.NameLength};
+}
+
+std::uint32_t TRcfReader::FileSize(std::int32_t index) const {
+    return FEntries[static_cast<std::size_t>(index)].Size;
+}
+
+TFileEntry TRcfReader::Entry(std::int32_t index) const {
+    const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
+    return {entry.Ident, entry.Offset, entry.Size, FileName(index)};
+}
+
+void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) {
+    const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
+    // Refuses to create (and so truncate) the open archive itself.
+    TFile output = TFile::Create(outputPath, &FStream);
+    // Chunks of 61440 bytes: a read that falls short leaves the output with
+    // the whole chunks before it.
+    if (entry.Size > 0) FStream.CopyTo(output, entry.Offset, entry.Size, rcf::kCopyChunkSize);
+}

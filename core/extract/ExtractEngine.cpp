@@ -1,0 +1,112 @@
+#include "core/extract/ExtractEngine.h"
+
+#include "core/archive/uRcfReader.h"
+#include "core/extract/EntryWriter.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+void ExtractFilesTo(TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
+                    TExtractReport& report) {
+    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, report);
+    const std::int32_t count = reader.Count();
+    for (std::int32_t index = 0; index < count; ++index)
+        if (writer.Extract(index, 0)) return;
+}
+
+namespace {
+
+// Beyond this many lines a message box stops being read; the rest is counted.
+constexpr std::size_t kListedEntries = 20;
+
+// A zero byte would end the text wherever the message is shown.
+std::string Printable(const std::string& name) {
+    std::string result;
+    for (const char c : name) {
+        if (c == '\0')
+            result += "\\0";
+        else
+            result += c;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string PassedOverMessage(const TExtractReport& report) {
+    if (report.PassedOver.empty()) return {};
+    std::string message = "These entries were not extracted because they would not stay inside the "
+                          "destination folder:";
+    const std::size_t listed = std::min(report.PassedOver.size(), kListedEntries);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const TPassedOver& entry = report.PassedOver[i];
+        message += "\n" + Printable(entry.Name) + " (" + RefusalText(entry.Reason) + ")";
+    }
+    if (report.PassedOver.size() > listed)
+        message += "\n... and " + std::to_string(report.PassedOver.size() - listed) + " more";
+    return message;
+}
+
+std::size_t NodePrefixLength(const TDirectoryNode& node) {
+    std::size_t length = 0;
+    for (const TDirectoryNode* n = &node; n->Parent != nullptr; n = n->Parent)
+        length += n->Text.size() + 1;
+    return length;
+}
+
+TDirectoryExtraction::TDirectoryExtraction(TRcfReader& reader, TStepProgress stepProgress)
+    : FReader(reader), FStepProgress(std::move(stepProgress)) {}
+
+std::int32_t TDirectoryExtraction::CountFiles(const TDirectoryNode* selected) {
+    FFileTotal = 0;
+    ExtractNodeFiles(selected, TWalkMode::Count);
+    return FFileTotal;
+}
+
+void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string_view folder,
+                                     TExtractReport& report) {
+    FDestinationFolder = NormaliseDestinationFolder(folder);
+    FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
+    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, report);
+    FWriter = &writer;
+    try {
+        ExtractNodeFiles(selected, TWalkMode::Extract);
+    } catch (...) {
+        FWriter = nullptr;
+        throw;
+    }
+    FWriter = nullptr;
+}
+
+bool TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
+    if (!node.Entries) return false;
+    if (mode == TWalkMode::Count) {
+        FFileTotal += static_cast<std::int32_t>(node.Entries->size());
+        return false;
+    }
+    for (const std::int32_t index : *node.Entries)
+        if (FWriter->Extract(index, FPrefixLength)) return true;
+    return false;
+}
+
+bool TDirectoryExtraction::ExtractNodeFiles(const TDirectoryNode* node, TWalkMode mode) {
+    if (node == nullptr) return false;
+    struct TFrame {
+        const TDirectoryNode* Node;
+        std::size_t NextChild;
+    };
+    if (VisitOwnFiles(*node, mode)) return true;
+    std::vector<TFrame> stack{{node, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.NextChild == top.Node->Children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TDirectoryNode* child = top.Node->Children[top.NextChild++].get();
+        if (VisitOwnFiles(*child, mode)) return true;
+        stack.push_back({child, 0});
+    }
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/extract/HostPath.h"
+#include "core/tree/DirectoryTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TRcfReader;
+class TEntryWriter;
+
+// The progress callback, called once per file before its folders are created
+// and before it is written. `text` is UTF-8 with the archive's backslashes
+// kept, ready to show: the archive name in ExtractFilesTo, the name relative to
+// the selected folder in a directory extraction. Returning true stops the run:
+// the announced file is not written and nothing further is announced. An empty
+// function announces nothing and never stops.
+using TStepProgress = std::function<bool(const std::string& text)>;
+
+// An entry that was not written because its host path would not stay below the
+// destination folder.
+struct TPassedOver {
+    std::int32_t Index = 0;
+    std::string Name; // the whole archive name, UTF-8
+    TRefusal Reason = TRefusal::ParentComponent;
+};
+
+// What a run did besides writing files. Filled while the run goes, so it is
+// complete up to the failing entry when an error ends the run.
+//
+// A passed-over entry is never announced: every announced file is written
+// unless the callback stops at it or its copy fails. So a stop at the n-th
+// announcement leaves exactly n - 1 files written, whatever was passed over in
+// between; a run that is neither stopped nor failed makes
+// Written + PassedOver.size() equal to the number of entries it covered.
+struct TExtractReport {
+    std::int32_t Written = 0;
+    bool Stopped = false;
+    std::vector<TPassedOver> PassedOver;
+};
+
+// Extracts every entry, in entry-index order, to folder + archive name.
+// `report` is cleared first. Errors of the reader end the run and propagate;
+// files written before stay, the failing file keeps what was copied.
+void ExtractFilesTo(TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
+                    TExtractReport& report);
+
+// One message listing the entries a run passed over and why; empty when none.
+std::string PassedOverMessage(const TExtractReport& report);
+
+// Bytes of an archive name that lie above `node`: the texts of the node and of
+// its ancestors below the root, each with its backslash. 0 for the root.
+std::size_t NodePrefixLength(const TDirectoryNode& node);
+
+enum class TWalkMode : bool { Extract = false, Count = true };
+
+// The context of one directory extraction: the destination folder, the prefix
+// length and the file total, shared by the command and the walk. The command
+// counts first, prepares its progress display with the total, then extracts.
+// The tree and the reader must stay unchanged until ExtractTo returns.
+class TDirectoryExtraction {
+  public:
+    TDirectoryExtraction(TRcfReader& reader, TStepProgress stepProgress);
+    TDirectoryExtraction(const TDirectoryExtraction&) = delete;
+    TDirectoryExtraction& operator=(const TDirectoryExtraction&) = delete;
+
+    // File total := 0, then the count walk: the number of entries filed in
+    // `selected` and below it. Touches neither the reader nor the file system.
+    std::int32_t CountFiles(const TDirectoryNode* selected);
+
+    // Normalises `folder`, takes the prefix length of `selected` and writes
+    // every entry of its subtree to folder + relative name: a node's own files
+    // first, then each child's whole subtree in child order. `report` is
+    // cleared first; errors propagate as in ExtractFilesTo.
+    void ExtractTo(const TDirectoryNode* selected, std::string_view folder, TExtractReport& report);
+
+    const std::string& DestinationFolder() const { return FDestinationFolder; }
+    std::size_t PrefixLength() const { return FPrefixLength; }
+    std::int32_t FileTotal() const { return FFileTotal; }
+
+  private:
+    // The walk, iterative so that a deep tree cannot exhaust the stack. True
+    // when the callback asked to stop, which ends the whole walk.
+    bool ExtractNodeFiles(const TDirectoryNode* node, TWalkMode mode);
+    bool VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode);
+
+    TRcfReader& FReader;
+    TStepProgress FStepProgress;
+    std::string FDestinationFolder;
+    std::size_t FPrefixLength = 0;
+    std::int32_t FFileTotal = 0;
+    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs
+};

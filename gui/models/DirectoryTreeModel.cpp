@@ -1,0 +1,89 @@
+#include "gui/models/DirectoryTreeModel.h"
+
+#include "gui/models/ArchiveNameText.h"
+
+#include <QFile>
+
+TDirectoryTreeModel::TDirectoryTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TDirectoryNode* TDirectoryTreeModel::NodeOf(const QModelIndex& index) {
+    return static_cast<TDirectoryNode*>(index.internalPointer());
+}
+
+QModelIndex TDirectoryTreeModel::IndexOf(const TDirectoryNode* node) const {
+    if (node == nullptr) return {};
+    return createIndex(node->Row, 0, const_cast<TDirectoryNode*>(node));
+}
+
+void TDirectoryTreeModel::NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) {
+    beginInsertRows(IndexOf(parent), row, row);
+}
+
+void TDirectoryTreeModel::NodeAdded(TDirectoryNode* node) {
+    if (node->Parent == nullptr) FRoot = node;
+    endInsertRows();
+}
+
+void TDirectoryTreeModel::BeginClear() {
+    beginResetModel();
+}
+
+void TDirectoryTreeModel::EndClear() {
+    FRoot = nullptr;
+    endResetModel();
+}
+
+void TDirectoryTreeModel::SetGlyph(TDirectoryNode* node, std::uint8_t glyph) {
+    if (node->ImageIndex == glyph) return;
+    node->ImageIndex = glyph;
+    const QModelIndex at = IndexOf(node);
+    emit dataChanged(at, at, {GlyphRole});
+}
+
+QModelIndex TDirectoryTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column != 0) return {};
+    if (!parent.isValid()) return row == 0 && FRoot ? IndexOf(FRoot) : QModelIndex();
+    const TDirectoryNode* node = NodeOf(parent);
+    if (parent.column() != 0 || static_cast<std::size_t>(row) >= node->Children.size()) return {};
+    return IndexOf(node->Children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex TDirectoryTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    return IndexOf(NodeOf(child)->Parent);
+}
+
+int TDirectoryTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return FRoot ? 1 : 0;
+    if (parent.column() != 0) return 0;
+    return static_cast<int>(NodeOf(parent)->Children.size());
+}
+
+int TDirectoryTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+bool TDirectoryTreeModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const TDirectoryNode* node = NodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        // The root is named after the host file; every other text is archive bytes.
+        if (node->Parent == nullptr) return QFile::decodeName(QByteArray::fromStdString(node->Text));
+        return ArchiveNameText(node->Text);
+    case GlyphRole:
+        return static_cast<int>(node->ImageIndex);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TDirectoryTreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // Never ItemNeverHasChildren: a folder can gain children while loading.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/tree/DirectoryTree.h"
+
+#include <QAbstractItemModel>
+
+// Shows a directory tree as it grows: the nodes themselves are the items, one
+// column, children in the tree's order. Needs only Qt Core; the glyph is a
+// number that the view turns into a picture.
+class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserver {
+    Q_OBJECT
+
+  public:
+    // The node's not-selected glyph (TDirectoryNode::ImageIndex).
+    static constexpr int GlyphRole = Qt::UserRole + 1;
+
+    explicit TDirectoryTreeModel(QObject* parent = nullptr);
+
+    static TDirectoryNode* NodeOf(const QModelIndex& index);
+    QModelIndex IndexOf(const TDirectoryNode* node) const;
+    TDirectoryNode* Root() const { return FRoot; }
+
+    // The tree tells the model about every change before and after it.
+    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override;
+    void NodeAdded(TDirectoryNode* node) override;
+    void BeginClear();
+    void EndClear();
+    void SetGlyph(TDirectoryNode* node, std::uint8_t glyph);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    TDirectoryNode* FRoot = nullptr;
+};

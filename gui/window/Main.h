@@ -1,0 +1,195 @@
+#pragma once
+
+#include "core/archive/FileErrors.h"
+#include "core/archive/uRcfReader.h"
+#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/DirectoryTree.h"
+#include "gui/window/Dialogs.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTreeView;
+class TBrowserSplitter;
+class TDirectoryTreeModel;
+class TFileListModel;
+class TWordSortCollator;
+class TadpMRU;
+class IRecentStore;
+
+// The program's only window: the folder tree of the loaded archive on the
+// left, the selected folder's files on the right, the status line below, and
+// every command. Loading itself lives in TArchiveBrowser; the window owns the
+// reader, the directory map and the loaded flag it works on.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // `dialogs` answers every dialog and message box; null for the real ones.
+    // `recentStore` keeps the recent-files list; null for the user's own.
+    explicit TfrmMain(std::unique_ptr<IDialogs> dialogs = nullptr,
+                      std::shared_ptr<IRecentStore> recentStore = nullptr, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Loading and the tree.
+    void LoadArchive(const std::string& path);
+    void CloseArchive();
+    void ShowFileCount();
+    static TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, const std::string& name);
+    static TDirectoryNode* FindChildNode(TDirectoryNode* node, const std::string& component);
+    static std::string StripDirectory(const std::string& name);
+
+    // The extraction commands. Virtual so that a test can see which command a
+    // key, click or menu reaches.
+    virtual void ExtractSelectedFile();
+    virtual void ExtractAllFiles();
+    virtual void ExtractDirectory();
+
+    // What the window offers the commands.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    TDirectoryNode* Root() const;
+    // The node selected in the tree, or null.
+    TDirectoryNode* SelectedNode() const;
+    // The entry index of the file selected in the list, or -1.
+    std::int32_t SelectedEntryIndex() const;
+    IDialogs& Dialogs() const { return *FDialogs; }
+    void ShowPlainMessage(const QString& text);
+    // The error display: the message with the full-stop rule, in the error box.
+    void ShowError(const std::string& message) noexcept;
+    // True while LoadArchive runs its loop and pumps events.
+    bool LoadRunning() const { return FLoadRunning; }
+
+    // Handlers.
+    void FormCreate();
+    void FormDestroy();
+    void tvDirectoriesChange(QObject* sender, TDirectoryNode* node);
+    void ffnen1Click();
+    void adpMRU1Click(QObject* sender, const std::string& path);
+    void Beenden1Click();
+    void Selectedfile1Click();
+    void Allfiles1Click();
+    void Verzeichnisentpacken2Click();
+    void Verzeichnisentpacken1Click();
+    void About1Click();
+
+    // Components.
+    TBrowserSplitter* Splitter1 = nullptr;
+    QTreeView* tvDirectories = nullptr;
+    QTreeView* lvFiles = nullptr;
+    QFrame* pnExtract = nullptr;
+    QLabel* lbExtract = nullptr;
+    QProgressBar* pbProgress = nullptr;
+    QPushButton* btCancel = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Datei1 = nullptr;
+    QAction* ffnen1 = nullptr;
+    QMenu* Erneutffnen1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Beenden1 = nullptr;
+    QMenu* Extract1 = nullptr;
+    QAction* Selectedfile1 = nullptr;
+    QAction* Allfiles1 = nullptr;
+    QAction* Verzeichnisentpacken2 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Verzeichnisentpacken1 = nullptr;
+    TadpMRU* adpMRU1 = nullptr;
+
+    TDirectoryTreeModel* DirectoryModel() const { return FTreeModel; }
+    TFileListModel* FileModel() const { return FFileModel; }
+
+  protected:
+    // Closing while a load pumps events is put off until the load has ended.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    class TView;
+    friend class TView;
+    // One multi-file extraction with its progress panel, from the chosen
+    // destination until the engine returns or throws.
+    class TExtractRun;
+
+    void CreateComponents();
+    void CreateMenus();
+    void CreateTree();
+    void CreateFileList();
+    // Sets up pnExtract's controls; belongs with the extraction commands.
+    void SetUpExtractPanel();
+    // Sets up adpMRU1 and fills Open again; belongs with the recent files.
+    void SetUpRecentFiles();
+    // LoadArchive's report of a loaded path to the recent files.
+    void AddRecentFile(const std::string& path);
+    // The extraction commands' progress callback and Cancel button.
+    bool StepProgress(const std::string& text);
+    void btCancelClick();
+
+    void ShowStatusText();
+    void SetOpenAgainEnabled(bool enabled);
+    void UpdateCommands();
+    // The end of a run that pumped events (a load or an extraction): the
+    // commands come back, and a close asked for meanwhile is carried out.
+    void EndRun();
+    void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
+
+  public:
+    // Runs one command: whatever it throws ends it and reaches the error
+    // display, never the event loop. Every handler the toolkit calls goes
+    // through here.
+    template <class FCommand> void RunCommand(FCommand&& command) noexcept;
+
+    // Fields.
+    std::unique_ptr<TRcfReader> FReader;
+    bool FArchiveLoaded = false;
+    bool FCancelRequested = false;
+    std::unique_ptr<TDirectoryMap> FDirectoryMap;
+
+  private:
+    std::unique_ptr<IDialogs> FDialogs;
+    std::shared_ptr<IRecentStore> FRecentStore;
+    std::unique_ptr<TView> FView;
+    std::unique_ptr<TArchiveBrowser> FBrowser;
+    std::unique_ptr<TWordSortCollator> FCollator;
+    TDirectoryTreeModel* FTreeModel = nullptr;
+    TFileListModel* FFileModel = nullptr;
+    QLabel* FStatusLabel = nullptr;
+    QString FStatusText;
+    QElapsedTimer FStatusShown;
+    QString FLastOpenFile;
+    bool FOpenAgainEnabled = false;
+    bool FLoadRunning = false;
+    // Like FLoadRunning, for a multi-file extraction.
+    bool FExtractRunning = false;
+    bool FCloseAfterRun = false;
+    // Where the folder dialog of the extraction commands opens next time.
+    QString FLastExtractFolder;
+    int FTreeUpdates = 0;
+};
+
+template <class FCommand> void TfrmMain::RunCommand(FCommand&& command) noexcept {
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        ShowError(EOutOfMemory().what());
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("Unexpected error");
+    }
+}

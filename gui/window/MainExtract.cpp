@@ -1,0 +1,157 @@
+// The window's extraction commands: one selected file through the save dialog,
+// all files or the selected folder through the folder dialog and the engine,
+// with the progress panel while the engine runs.
+#include "core/extract/ExtractEngine.h"
+#include "gui/models/ArchiveNameText.h"
+#include "gui/window/Main.h"
+#include "gui/window/ProgressPanel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+const QString kNoArchive = QStringLiteral("Please open an archive file first!");
+
+// The first step of every extraction command.
+bool ArchiveLoaded(TfrmMain& window) {
+    if (window.FArchiveLoaded) return true;
+    window.ShowPlainMessage(kNoArchive);
+    return false;
+}
+
+} // namespace
+
+class TfrmMain::TExtractRun {
+  public:
+    // The destination folder as a host path, or nothing when the dialog was
+    // cancelled or gave an empty folder. The dialog opens at the folder chosen
+    // last time while that folder still exists.
+    static std::optional<std::string> ChooseDestination(TfrmMain& window) {
+        const QString last = window.FLastExtractFolder;
+        const QString start = !last.isEmpty() && QFileInfo(last).isDir() ? last : QString();
+        const QString chosen = window.Dialogs().ChooseFolder(&window, start);
+        if (chosen.isEmpty()) return std::nullopt;
+        window.FLastExtractFolder = chosen;
+        return QFile::encodeName(chosen).toStdString();
+    }
+
+    // From here until the end of the run nothing may close, reload or rebuild
+    // the archive or the tree, since StepProgress lets other commands run.
+    explicit TExtractRun(TfrmMain& window) : W(window) {
+        W.FExtractRunning = true;
+        W.UpdateCommands();
+        W.FCancelRequested = false;
+        W.lbExtract->clear();
+        W.pbProgress->setMinimum(0);
+        W.pbProgress->setValue(0);
+    }
+    ~TExtractRun() {
+        W.FExtractRunning = false;
+        W.EndRun();
+    }
+    TExtractRun(const TExtractRun&) = delete;
+    TExtractRun& operator=(const TExtractRun&) = delete;
+
+    // Once per run; the panel does not follow a resize of the window later.
+    void PlacePanel() {
+        W.pnExtract->resize(W.pnExtract->width(), kProgressPanelHeight);
+        W.pnExtract->move(ProgressPanelPosition(W.frameGeometry().size(), W.pnExtract->size()));
+    }
+
+    TStepProgress Progress() {
+        return [this](const std::string& text) { return W.StepProgress(text); };
+    }
+
+    // Shows the panel for `extract` and hides it however that ends; an error
+    // passes on to the error display only once the panel is gone. Entries
+    // left out for containment are then listed in one message, for a run that
+    // completed or was cancelled (a failed run is reported by its error).
+    void Extract(const std::function<void(TExtractReport&)>& extract) {
+        TExtractReport report;
+        W.pnExtract->raise();
+        W.pnExtract->show();
+        try {
+            extract(report);
+        } catch (...) {
+            W.pnExtract->hide();
+            throw;
+        }
+        W.pnExtract->hide();
+        const std::string passedOver = PassedOverMessage(report);
+        if (!passedOver.empty()) W.ShowPlainMessage(QString::fromStdString(passedOver));
+    }
+
+  private:
+    TfrmMain& W;
+};
+
+void TfrmMain::SetUpExtractPanel() {
+    const TProgressPanelControls controls = CreateProgressPanelControls(*pnExtract);
+    lbExtract = controls.Label;
+    pbProgress = controls.Bar;
+    btCancel = controls.Cancel;
+    connect(btCancel, &QPushButton::clicked, this, [this] { RunCommand([this] { btCancelClick(); }); });
+}
+
+void TfrmMain::ExtractSelectedFile() {
+    if (!ArchiveLoaded(*this)) return;
+    const std::int32_t index = SelectedEntryIndex();
+    if (index < 0) return;
+    const std::string name = FReader->FileName(index);
+    const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name)));
+    if (chosen.isEmpty()) return;
+    SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name) + QStringLiteral("..."));
+    // The copy holds up the event loop; without this the text would never be
+    // seen before the file count replaces it.
+    StatusBar1->repaint();
+    FReader->ExtractFile(index, QFile::encodeName(chosen).toStdString());
+    ShowFileCount();
+}
+
+void TfrmMain::ExtractAllFiles() {
+    if (!ArchiveLoaded(*this)) return;
+    const std::optional<std::string> folder = TExtractRun::ChooseDestination(*this);
+    if (!folder) return;
+    TExtractRun run(*this);
+    pbProgress->setMaximum(FReader->Count());
+    run.PlacePanel();
+    run.Extract([&](TExtractReport& report) { ExtractFilesTo(*FReader, *folder, run.Progress(), report); });
+}
+
+void TfrmMain::ExtractDirectory() {
+    if (!ArchiveLoaded(*this)) return;
+    const TDirectoryNode* selected = SelectedNode();
+    if (selected == nullptr) return;
+    const std::optional<std::string> folder = TExtractRun::ChooseDestination(*this);
+    if (!folder) return;
+    TExtractRun run(*this);
+    run.PlacePanel();
+    TDirectoryExtraction extraction(*FReader, run.Progress());
+    pbProgress->setMaximum(extraction.CountFiles(selected));
+    run.Extract([&](TExtractReport& report) { extraction.ExtractTo(selected, *folder, report); });
+}
+
+bool TfrmMain::StepProgress(const std::string& text) {
+    lbExtract->setText(QString::fromStdString(text));
+    if (pbProgress->value() < pbProgress->maximum()) pbProgress->setValue(pbProgress->value() + 1);
+    // Once per file and without waiting: a Cancel click, repainting and any
+    // other command the user chooses are handled here.
+    QCoreApplication::processEvents();
+    return FCancelRequested;
+}
+
+void TfrmMain::btCancelClick() {
+    // The run notices it before its next file.
+    FCancelRequested = true;
+}

@@ -1,0 +1,40 @@
+#include "gui/window/ProgressPanel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
+    TProgressPanelControls controls;
+
+    // No layout and a fixed size: a long name stays on its one line and is
+    // cut off at the right edge instead of widening or wrapping the label.
+    controls.Label = new QLabel(&panel);
+    controls.Label->setObjectName(QStringLiteral("lbExtract"));
+    // 13 is one line of the font the panel was designed for; a larger font
+    // gets its whole line, or underscores and descenders would be cut off.
+    controls.Label->setGeometry(16, 8, 257, std::max(13, controls.Label->fontMetrics().height()));
+    controls.Label->setWordWrap(false);
+    // Archive names are shown as they are, also one that looks like markup.
+    controls.Label->setTextFormat(Qt::PlainText);
+
+    controls.Bar = new QProgressBar(&panel);
+    controls.Bar->setObjectName(QStringLiteral("pbProgress"));
+    controls.Bar->setGeometry(24, 32, 241, 16);
+    controls.Bar->setRange(0, 100);
+    controls.Bar->setValue(0);
+    controls.Bar->setTextVisible(false);
+
+    controls.Cancel = new QPushButton(QStringLiteral("Abbrechen"), &panel);
+    controls.Cancel->setObjectName(QStringLiteral("btCancel"));
+    controls.Cancel->setGeometry(103, 56, 75, 25);
+    return controls;
+}
+
+QPoint ProgressPanelPosition(const QSize& windowOuter, const QSize& panel) {
+    // Integer division truncates toward zero, also for a negative difference.
+    return {(windowOuter.width() - panel.width()) / 2, (windowOuter.height() - panel.height()) / 2};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/archive/uRcfReader.h"
+#include "core/extract/ExtractEngine.h"
+#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/DirectoryTree.h"
+#include "testing/RcfBuilder.h"
+#include "testing/TempDir.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace extracttest {
+
+// An archive written from `files` into its own temporary folder and loaded as
+// the window loads it, so that Root() is the real directory tree. Extraction
+// targets go below Sandbox(), next to the archive, so a listing of the sandbox
+// shows everything a run created anywhere near it.
+class TOpenArchive {
+  public:
+    explicit TOpenArchive(const std::vector<rcftest::FileSpec>& files);
+    explicit TOpenArchive(const std::string& archiveBytes);
+
+    TRcfReader& Reader() { return FReader; }
+    const TDirectoryNode& Root() const { return *FBrowser.Root(); }
+    const std::string& Sandbox() const { return FSandbox; }
+    std::string Target(const std::string& below) const { return FSandbox + "/" + below; }
+
+  private:
+    rcftest::TempDir FDir;
+    std::string FSandbox;
+    TRcfReader FReader;
+    TDirectoryMap FDirectoryMap;
+    bool FArchiveLoaded = false;
+    TNullBrowserView FView;
+    TArchiveBrowser FBrowser{FReader, FDirectoryMap, FArchiveLoaded, FView};
+};
+
+// Records every announcement and answers true at the `stopAt`-th (1-based;
+// 0 never stops).
+class TRecorder {
+  public:
+    explicit TRecorder(std::size_t stopAt = 0) : FStopAt(stopAt) {}
+    TStepProgress Callback();
+    std::vector<std::string> Texts;
+
+  private:
+    std::size_t FStopAt;
+};
+
+// Everything below `root`, by path relative to it: a file maps to its bytes,
+// a folder to "<dir>", a symbolic link to "<link>". Links are not followed.
+std::map<std::string, std::string> ListTree(const std::string& root);
+
+// The child of `node` along `path` (components separated by "/").
+const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path);
+
+} // namespace extracttest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "testing/RcfBuilder.h"
+#include "testing/TempDir.h"
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace browsertest {
+
+// Writes an archive whose entry index i is the i-th name (each entry holding
+// its own name as data) and returns its path.
+inline std::string WriteArchive(const rcftest::TempDir& dir, const std::string& fileName,
+                                const std::vector<std::string>& names) {
+    std::vector<rcftest::FileSpec> files;
+    files.reserve(names.size());
+    for (const std::string& name : names)
+        files.push_back({name, name, 0});
+    const std::string path = dir.File(fileName);
+    rcftest::WriteBytes(path, rcftest::BuildSimple(files));
+    return path;
+}
+
+// The parts one after the other, numbers in decimal. Built by appending:
+// GCC 12 at -O3 misreports `"text" + std::to_string(n)` (-Wrestrict).
+template <class... TParts> std::string Joined(const TParts&... parts) {
+    std::string text;
+    const auto add = [&text](const auto& part) {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(part)>>)
+            text += std::to_string(part);
+        else
+            text += part;
+    };
+    (add(parts), ...);
+    return text;
+}
+
+} // namespace browsertest
