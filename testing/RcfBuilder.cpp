@@ -51,10 +51,10 @@ std::string Build(const ArchiveDesc& desc) {
     return out;
 }
 
-ArchiveDesc DescribeSimple(const std::vector<FileSpec>& files) {
+ArchiveDesc DescribeSimple(const std::vector<FileDescription>& files) {
     ArchiveDesc desc;
     std::uint64_t pos = 60 + 12 * static_cast<std::uint64_t>(files.size());
-    for (const FileSpec& file : files) {
+    for (const FileDescription& file : files) {
         if (pos > 0xFFFFFFFFull) throw std::length_error("archive data past 4 GiB");
         desc.Directory.push_back(
             {file.Ident, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(file.Data.size())});
@@ -67,7 +67,7 @@ ArchiveDesc DescribeSimple(const std::vector<FileSpec>& files) {
     return desc;
 }
 
-std::string BuildSimple(const std::vector<FileSpec>& files) {
+std::string BuildSimple(const std::vector<FileDescription>& files) {
     return Build(DescribeSimple(files));
 }
 

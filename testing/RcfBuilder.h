@@ -43,7 +43,7 @@ struct ArchiveDesc {
 
 std::string Build(const ArchiveDesc& desc);
 
-struct FileSpec {
+struct FileDescription {
     std::string Name; // raw archive name (Windows-1252 bytes, backslashes)
     std::string Data;
     std::uint32_t Ident = 0;
@@ -51,8 +51,8 @@ struct FileSpec {
 
 // Entries get strictly ascending offsets in the given order, so entry index i
 // is files[i]; the name table follows the data.
-std::string BuildSimple(const std::vector<FileSpec>& files);
-ArchiveDesc DescribeSimple(const std::vector<FileSpec>& files);
+std::string BuildSimple(const std::vector<FileDescription>& files);
+ArchiveDesc DescribeSimple(const std::vector<FileDescription>& files);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::string pattern(3000, '\0');
     for (std::size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = static_cast<char>(i * 7 % 251);
-    const std::vector<rcftest::FileSpec> files = {
+    const std::vector<rcftest::FileDescription> files = {
         {"readme.txt", "Corvina Vaultscope sample archive.\r\n"
                        "Browse the folders on the left, then try Extract > All files.\r\n"},
         {"art\\textures\\stone.tex", pattern},

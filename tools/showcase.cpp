@@ -32,8 +32,8 @@ class TAnswerOpen final : public TQtDialogs {
     QString FFolder;
 };
 
-std::vector<rcftest::FileSpec> SampleFiles() {
-    std::vector<rcftest::FileSpec> files;
+std::vector<rcftest::FileDescription> SampleFiles() {
+    std::vector<rcftest::FileDescription> files;
     const auto add = [&](const std::string& name, std::size_t size) {
         files.push_back({name, std::string(size, 'x')});
     };

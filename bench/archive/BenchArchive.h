@@ -12,7 +12,7 @@ inline std::string MillionEntryArchive() {
     const std::string path = "/tmp/vaultscope-bench-1m.rcf";
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) return path;
-    std::vector<rcftest::FileSpec> files;
+    std::vector<rcftest::FileDescription> files;
     files.reserve(1000000);
     char name[64];
     for (int i = 0; i < 1000000; ++i) {

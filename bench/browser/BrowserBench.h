@@ -52,7 +52,7 @@ template <class FFiles> std::string WrittenOnce(const std::string& path, FFiles&
 // An archive with one folder of 100,000 files ("big") and one small folder.
 inline std::string BigFolderArchive() {
     return WrittenOnce("/tmp/vaultscope-bench-bigfolder.rcf", [] {
-        std::vector<rcftest::FileSpec> files;
+        std::vector<rcftest::FileDescription> files;
         files.push_back({"small\\one.txt", "1"});
         for (const std::string& name : BigFolderNames())
             files.push_back({"big\\" + name, ""});
@@ -68,12 +68,12 @@ inline std::string GroupedMillionEntryArchive() {
     return WrittenOnce("/tmp/vaultscope-bench-1m-grouped.rcf", [] {
         TRcfReader reader;
         reader.Open(MillionEntryArchive());
-        std::vector<rcftest::FileSpec> files;
+        std::vector<rcftest::FileDescription> files;
         files.reserve(static_cast<std::size_t>(reader.Count()));
         for (std::int32_t i = 0; i < reader.Count(); ++i)
             files.push_back({reader.FileName(i), "", static_cast<std::uint32_t>(i)});
         std::stable_sort(files.begin(), files.end(),
-                         [](const rcftest::FileSpec& a, const rcftest::FileSpec& b) {
+                         [](const rcftest::FileDescription& a, const rcftest::FileDescription& b) {
                              return DirectoryKey(a.Name) < DirectoryKey(b.Name);
                          });
         return files;

@@ -62,10 +62,10 @@ struct TDataSet {
     rcftest::ArchiveDesc Desc;        // Blobs[i] holds entry i's data
     std::uint64_t Bytes = 0;
 
-    explicit TDataSet(std::vector<rcftest::FileSpec> files) {
+    explicit TDataSet(std::vector<rcftest::FileDescription> files) {
         ArchivePath = Dir.File("bench.rcf");
         std::set<std::string> seen;
-        for (const rcftest::FileSpec& file : files) {
+        for (const rcftest::FileDescription& file : files) {
             Paths.push_back(HostRelativePath(file.Name));
             Bytes += file.Data.size();
             const std::string& path = Paths.back();
@@ -83,7 +83,7 @@ struct TDataSet {
 const TDataSet& SmallFiles() {
     static const TDataSet set = [] {
         TRandom random(1);
-        std::vector<rcftest::FileSpec> files;
+        std::vector<rcftest::FileDescription> files;
         char name[64];
         for (int i = 0; i < 100000; ++i) {
             const int folder = i % 2000;
@@ -98,7 +98,7 @@ const TDataSet& SmallFiles() {
 const TDataSet& LargeFiles() {
     static const TDataSet set = [] {
         TRandom random(2);
-        std::vector<rcftest::FileSpec> files;
+        std::vector<rcftest::FileDescription> files;
         for (int i = 0; i < 20; ++i)
             files.push_back({"movies\\part" + std::to_string(i) + ".bin", RandomBytes(random, 50u << 20), 0});
         return TDataSet(std::move(files));

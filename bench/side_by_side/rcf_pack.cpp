@@ -23,7 +23,8 @@ namespace {
 
 // The well-formed layout of BuildSimple, with each entry's data moved up to
 // the next multiple of `alignment`.
-rcftest::ArchiveDesc DescribeAligned(const std::vector<rcftest::FileSpec>& files, std::uint64_t alignment) {
+rcftest::ArchiveDesc DescribeAligned(const std::vector<rcftest::FileDescription>& files,
+                                     std::uint64_t alignment) {
     rcftest::ArchiveDesc desc = rcftest::DescribeSimple(files);
     std::uint64_t position = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         const std::string pool = rcftest::ReadBytes(argv[1]);
         std::ifstream manifest(argv[2]);
         if (!manifest) throw std::runtime_error(std::string("cannot read ") + argv[2]);
-        std::vector<rcftest::FileSpec> files;
+        std::vector<rcftest::FileDescription> files;
         std::string line;
         while (std::getline(manifest, line)) {
             std::istringstream fields(line);

@@ -95,7 +95,7 @@ TRun RunCliOnTerminal(const std::vector<std::string>& args) {
     return run;
 }
 
-TArchiveDir::TArchiveDir(const std::vector<rcftest::FileSpec>& files)
+TArchiveDir::TArchiveDir(const std::vector<rcftest::FileDescription>& files)
     : TArchiveDir(rcftest::DescribeSimple(files)) {}
 
 TArchiveDir::TArchiveDir(const rcftest::ArchiveDesc& desc) : FArchive(FDir.File("archive.rcf")) {

@@ -26,7 +26,7 @@ TRun RunCliOnTerminal(const std::vector<std::string>& args);
 // A temporary folder holding one archive written by our own builder.
 class TArchiveDir {
   public:
-    explicit TArchiveDir(const std::vector<rcftest::FileSpec>& files);
+    explicit TArchiveDir(const std::vector<rcftest::FileDescription>& files);
     explicit TArchiveDir(const rcftest::ArchiveDesc& desc);
 
     const std::string& Archive() const { return FArchive; }

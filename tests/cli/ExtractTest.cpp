@@ -18,7 +18,7 @@ Contents FolderContents(const std::string& root) {
     return extracttest::ListTree(root);
 }
 
-const std::vector<rcftest::FileSpec> kFiles = {
+const std::vector<rcftest::FileDescription> kFiles = {
     {"readme.txt", "read me\n", 0},
     {"art\\tex\\stone.tex", Pattern(61441, 1), 0}, // crosses a copy chunk
     {"art\\tex\\empty.tex", "", 0},
@@ -118,7 +118,7 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
 }
 
 // "x" is a file, so "x\y" cannot be created below it.
-const std::vector<rcftest::FileSpec> kBlocked = {
+const std::vector<rcftest::FileDescription> kBlocked = {
     {"x", "file", 0}, {"x\\y", "blocked", 0}, {"z\\after.txt", "after", 0}, {"x\\w", "blocked too", 0}};
 
 TEST(Extract, AFailureEndsTheRunWithTheReadersMessage) {

@@ -88,7 +88,7 @@ TEST(Info, ReportsEveryKindOfFindingAndCheckFails) {
 }
 
 TEST(Info, ShowsTenExamplesOfAKindUnlessAllAreAsked) {
-    std::vector<rcftest::FileSpec> files;
+    std::vector<rcftest::FileDescription> files;
     for (int i = 0; i < 12; ++i)
         files.push_back({"..\\" + std::to_string(i), "", 0});
     TArchiveDir dir(files);

@@ -67,7 +67,7 @@ TEST(List, JsonCarriesEveryFieldAndTheRawNameBytes) {
 }
 
 TEST(List, EmptyArchiveListsNothing) {
-    TArchiveDir dir(std::vector<rcftest::FileSpec>{});
+    TArchiveDir dir(std::vector<rcftest::FileDescription>{});
     for (const char* mode : {"--long", "--null"}) {
         const auto run = RunCli({"list", mode, dir.Archive()});
         EXPECT_EQ(run.ExitCode, 0);

@@ -33,7 +33,7 @@ TEST(Usage, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST(Usage, WrongUsageExitsTwoWithAMessageOnStandardError) {
-    TArchiveDir dir(std::vector<rcftest::FileSpec>{{"a", "a", 0}});
+    TArchiveDir dir(std::vector<rcftest::FileDescription>{{"a", "a", 0}});
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"unpack", dir.Archive()},
@@ -55,7 +55,7 @@ TEST(Usage, WrongUsageExitsTwoWithAMessageOnStandardError) {
 }
 
 TEST(Usage, UnreadableArchivesFailWithTheReadersMessage) {
-    TArchiveDir dir(std::vector<rcftest::FileSpec>{{"a", "a", 0}});
+    TArchiveDir dir(std::vector<rcftest::FileDescription>{{"a", "a", 0}});
     const std::string missing = dir.Path("missing.rcf");
     std::string negative(60, '\0');
     negative[56] = negative[57] = negative[58] = negative[59] = '\xFF'; // EntryCount -1

@@ -19,7 +19,7 @@ class ReaderExtract : public ::testing::Test {
     rcftest::TempDir dir;
     TRcfReader reader;
 
-    std::string OpenWith(const std::vector<rcftest::FileSpec>& files) {
+    std::string OpenWith(const std::vector<rcftest::FileDescription>& files) {
         const std::string path = WriteArchive(dir, rcftest::BuildSimple(files));
         reader.Open(path);
         return path;
@@ -30,7 +30,7 @@ TEST_F(ReaderExtract, CopiesEveryChunkSizeByteForByte) {
     // Large entries take another way through the kernel than small ones.
     const std::vector<std::size_t> sizes = {0,      1,      61439,          61440,    61441,
                                             122880, 200001, (1u << 20) - 1, 1u << 20, (3u << 20) + 17};
-    std::vector<rcftest::FileSpec> files;
+    std::vector<rcftest::FileDescription> files;
     for (std::size_t size : sizes)
         files.push_back({"f" + std::to_string(size), Pattern(size)});
     OpenWith(files);

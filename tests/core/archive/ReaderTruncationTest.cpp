@@ -4,7 +4,7 @@ namespace {
 
 // An archive whose name table sits right behind the directory and whose data
 // come last, so cutting it anywhere hits header, directory, names or data.
-std::string TableFirstArchive(std::vector<rcftest::FileSpec>& files) {
+std::string TableFirstArchive(std::vector<rcftest::FileDescription>& files) {
     rcftest::ArchiveDesc desc;
     for (const auto& file : files)
         desc.Names.push_back(rcftest::NameRecord::Of(file.Name));
@@ -23,7 +23,7 @@ std::string TableFirstArchive(std::vector<rcftest::FileSpec>& files) {
 }
 
 TEST(ReaderTruncation, EveryCutEitherFailsCleanlyOrKeepsOnlyBytesOfThisFile) {
-    std::vector<rcftest::FileSpec> files = {
+    std::vector<rcftest::FileDescription> files = {
         {"dir\\first.txt", "0123456789"}, {"second", ""}, {"x\\y\\third.bin", std::string(70000, 'q')}};
     const std::string full = TableFirstArchive(files);
     rcftest::TempDir dir;

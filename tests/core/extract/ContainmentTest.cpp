@@ -49,7 +49,7 @@ const std::vector<THostileCase> kHostile = {
 };
 
 TEST(Containment, HostileNamesArePassedOverAndTheRunGoesOn) {
-    std::vector<rcftest::FileSpec> files;
+    std::vector<rcftest::FileDescription> files;
     for (std::size_t i = 0; i < kHostile.size(); ++i)
         files.push_back({kHostile[i].Name, std::to_string(i), 0});
     TOpenArchive archive(files);

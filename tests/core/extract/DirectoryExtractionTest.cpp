@@ -18,7 +18,7 @@ using Tree = std::map<std::string, std::string>;
 
 // Index order differs from tree order: folders appear in the order their
 // first entry comes, and a node's own files come before its children's.
-const std::vector<rcftest::FileSpec> kFiles = {
+const std::vector<rcftest::FileDescription> kFiles = {
     {"b\\x.txt", "0", 0},          {"a\\y.txt", "1", 0},
     {"b\\a\\z.txt", "2", 0},       {"r.txt", "3", 0},
     {"a\\b\\c\\d.txt", "4", 0},    {"a\\b\\e.txt", "5", 0},
@@ -42,7 +42,7 @@ struct TRun {
 
 // A directory extraction of the node at `nodePath` into sandbox/out, stopping
 // at the `stopAt`-th announcement (0: never).
-TRun RunDirectory(const std::vector<rcftest::FileSpec>& files, const std::string& nodePath,
+TRun RunDirectory(const std::vector<rcftest::FileDescription>& files, const std::string& nodePath,
                   std::size_t stopAt = 0) {
     TOpenArchive archive(files);
     const TDirectoryNode& root = archive.Root();
@@ -151,7 +151,8 @@ TEST(DirectoryExtraction, WalksATreeFarDeeperThanTheStackCouldRecurse) {
 TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {
     // Loading files this name under the nodes a, "..", "..": from a the
     // relative name climbs out, from the lowest ".." it is a plain file name.
-    const std::vector<rcftest::FileSpec> files = {{"a\\..\\..\\evil.txt", "e", 0}, {"a\\fine.txt", "f", 0}};
+    const std::vector<rcftest::FileDescription> files = {{"a\\..\\..\\evil.txt", "e", 0},
+                                                         {"a\\fine.txt", "f", 0}};
     const TRun fromA = RunDirectory(files, "a");
     EXPECT_EQ(fromA.FileTotal, 2);
     EXPECT_EQ(fromA.Announced, (std::vector<std::string>{"fine.txt"}));

@@ -33,7 +33,7 @@ template <class F> std::string CoreErrorOf(F run) {
     return {};
 }
 
-const std::vector<rcftest::FileSpec> kMixed = {
+const std::vector<rcftest::FileDescription> kMixed = {
     {"readme.txt", "hello", 0},
     {"data\\maps\\one.map", Pattern(61441, 1), 0}, // one whole chunk and one byte
     {"data\\empty.bin", "", 0},
@@ -79,7 +79,7 @@ TEST(ExtractFilesTo, WritesEveryEntryByteForByteAndAnnouncesInIndexOrder) {
 }
 
 TEST(ExtractFilesTo, EmptyArchiveAnnouncesNothingAndCreatesNothing) {
-    TOpenArchive archive(std::vector<rcftest::FileSpec>{});
+    TOpenArchive archive(std::vector<rcftest::FileDescription>{});
     TRecorder recorder;
     TExtractReport report;
     ExtractFilesTo(archive.Reader(), archive.Target("out/deeper"), recorder.Callback(), report);

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 namespace extracttest {
 
-TOpenArchive::TOpenArchive(const std::vector<rcftest::FileSpec>& files)
+TOpenArchive::TOpenArchive(const std::vector<rcftest::FileDescription>& files)
     : TOpenArchive(rcftest::BuildSimple(files)) {}
 
 TOpenArchive::TOpenArchive(const std::string& archiveBytes) : FSandbox(FDir.File("sandbox")) {

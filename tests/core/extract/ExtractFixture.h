@@ -20,7 +20,7 @@ namespace extracttest {
 // shows everything a run created anywhere near it.
 class TOpenArchive {
   public:
-    explicit TOpenArchive(const std::vector<rcftest::FileSpec>& files);
+    explicit TOpenArchive(const std::vector<rcftest::FileDescription>& files);
     explicit TOpenArchive(const std::string& archiveBytes);
 
     TRcfReader& Reader() { return FReader; }

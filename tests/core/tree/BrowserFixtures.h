@@ -13,7 +13,7 @@ namespace browsertest {
 // its own name as data) and returns its path.
 inline std::string WriteArchive(const rcftest::TempDir& dir, const std::string& fileName,
                                 const std::vector<std::string>& names) {
-    std::vector<rcftest::FileSpec> files;
+    std::vector<rcftest::FileDescription> files;
     files.reserve(names.size());
     for (const std::string& name : names)
         files.push_back({name, name, 0});
