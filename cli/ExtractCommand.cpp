@@ -1,6 +1,6 @@
+#include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
-#include "cli/LoadedArchive.h"
 #include "cli/ProgressBar.h"
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
@@ -48,7 +48,7 @@ std::vector<std::int32_t> SubtreeEntries(const TDirectoryNode& node) {
 
 class TExtraction {
   public:
-    TExtraction(TLoadedArchive& archive, const TExtractOptions& options, TProgressBar& progress)
+    TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
         : FArchive(archive), FOptions(options), FStepProgress([&progress](const std::string& text) {
               progress.Announce(text);
               return false;
@@ -109,23 +109,22 @@ class TExtraction {
         totals.Add(std::move(report));
     }
 
-    TLoadedArchive& FArchive;
+    TArchive& FArchive;
     const TExtractOptions& FOptions;
     TStepProgress FStepProgress;
 };
 
-std::vector<const TDirectoryNode*> FindFolders(const TLoadedArchive& archive,
-                                               const TExtractOptions& options) {
+std::vector<const TDirectoryNode*> FindFolders(const TArchive& archive, const TExtractOptions& options) {
     std::vector<const TDirectoryNode*> nodes;
     for (const std::string& folder : options.Folders) {
-        const TDirectoryNode* node = archive.FindFolder(folder);
+        const TDirectoryNode* node = FindFolder(archive, folder);
         if (node == nullptr) throw ECliError("the archive has no folder \"" + PrintableText(folder) + "\"");
         nodes.push_back(node);
     }
     return nodes;
 }
 
-std::int64_t FileTotal(TLoadedArchive& archive, const std::vector<const TDirectoryNode*>& nodes) {
+std::int64_t FileTotal(TArchive& archive, const std::vector<const TDirectoryNode*>& nodes) {
     if (nodes.empty()) return archive.Reader().Count();
     std::int64_t total = 0;
     TDirectoryExtraction counter(archive.Reader(), {});
@@ -148,7 +147,8 @@ void ReportFailures(const std::vector<TFailure>& failures, TRcfReader& reader) {
 
 TExitCode RunExtract(const TExtractOptions& options) {
     if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
-    TLoadedArchive archive(options.Archive);
+    TArchive archive;
+    archive.Load(options.Archive);
     // Unknown folders are refused before anything is written.
     const std::vector<const TDirectoryNode*> nodes = FindFolders(archive, options);
 

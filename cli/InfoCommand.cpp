@@ -1,7 +1,7 @@
+#include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
 #include "cli/Integrity.h"
-#include "cli/LoadedArchive.h"
 
 #include <algorithm>
 #include <functional>
@@ -84,7 +84,8 @@ void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
 } // namespace
 
 TExitCode RunInfo(const TInfoOptions& options) {
-    TLoadedArchive archive(options.Archive);
+    TArchive archive;
+    archive.Load(options.Archive);
     TRcfReader& reader = archive.Reader();
     const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(options.Archive));
 
@@ -93,7 +94,7 @@ TExitCode RunInfo(const TInfoOptions& options) {
     print.Line("archive: " + options.Archive);
     print.Line("file size: " + std::to_string(report.FileSize) + " bytes");
     print.Line("entries: " + std::to_string(reader.Count()));
-    print.Line("folders: " + std::to_string(CountFolders(archive.Root())));
+    print.Line("folders: " + std::to_string(CountFolders(*archive.Root())));
     print.Line("total bytes: " + std::to_string(report.TotalBytes));
     print.Line("integrity:");
     PrintReport(print, report);

@@ -1,12 +1,13 @@
+#include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
-#include "cli/LoadedArchive.h"
 #include "core/archive/NameCodec.h"
 
 #include <vector>
 
 TExitCode RunTree(const TTreeOptions& options) {
-    TLoadedArchive archive(options.Archive);
+    TArchive archive;
+    archive.Load(options.Archive);
     TStdout out;
     struct TPending {
         const TDirectoryNode* Node;
@@ -14,7 +15,7 @@ TExitCode RunTree(const TTreeOptions& options) {
     };
     // Pre-order with an explicit stack (children pushed in reverse), which is
     // the order in which the window's tree shows its fully expanded nodes.
-    std::vector<TPending> pending{{&archive.Root(), 0}};
+    std::vector<TPending> pending{{archive.Root(), 0}};
     while (!pending.empty()) {
         const TPending current = pending.back();
         pending.pop_back();

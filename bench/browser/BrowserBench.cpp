@@ -42,15 +42,11 @@ BENCHMARK(BM_ReaderOpen1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTi
 // The loading walk without any window: where the window's share starts.
 void BM_ModelLoadArchive1M(benchmark::State& state) {
     const std::string path = ArchiveOf(state);
-    TRcfReader reader;
-    TDirectoryMap map;
-    bool loaded = false;
-    TNullBrowserView view;
-    TArchiveBrowser browser(reader, map, loaded, view);
+    TArchive archive;
     for (auto _ : state) {
-        browser.LoadArchive(path);
+        archive.Load(path);
         state.PauseTiming();
-        browser.CloseArchive();
+        archive.Close();
         state.ResumeTiming();
     }
 }

@@ -21,8 +21,6 @@ struct TDirectoryNode {
     std::vector<std::unique_ptr<TDirectoryNode>> Children;
     // Absent until the first entry is filed here; entry indices ascending.
     std::unique_ptr<std::vector<std::int32_t>> Entries;
-    // Glyph shown while the node is not selected (0 open, 1 closed folder).
-    std::uint8_t ImageIndex = 0;
     // Lookup of Children by Text, built once a node has many children so that
     // filing a new folder never scans thousands of siblings. Keys view the
     // children's own Text, which never changes after creation.

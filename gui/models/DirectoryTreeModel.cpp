@@ -30,12 +30,18 @@ void TDirectoryTreeModel::BeginClear() {
 
 void TDirectoryTreeModel::EndClear() {
     FRoot = nullptr;
+    FGlyphs.clear();
     endResetModel();
 }
 
-void TDirectoryTreeModel::SetGlyph(TDirectoryNode* node, std::uint8_t glyph) {
-    if (node->ImageIndex == glyph) return;
-    node->ImageIndex = glyph;
+void TDirectoryTreeModel::SetGlyph(const TDirectoryNode* node, std::uint8_t glyph) {
+    const auto found = FGlyphs.find(node);
+    const std::uint8_t current = found == FGlyphs.end() ? 0 : found->second;
+    if (current == glyph) return;
+    if (glyph == 0)
+        FGlyphs.erase(found);
+    else
+        FGlyphs[node] = glyph;
     const QModelIndex at = IndexOf(node);
     emit dataChanged(at, at, {GlyphRole});
 }
@@ -75,8 +81,10 @@ QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
         // The root is named after the host file; every other text is archive bytes.
         if (node->Parent == nullptr) return QFile::decodeName(QByteArray::fromStdString(node->Text));
         return ArchiveNameText(node->Text);
-    case GlyphRole:
-        return static_cast<int>(node->ImageIndex);
+    case GlyphRole: {
+        const auto found = FGlyphs.find(node);
+        return found == FGlyphs.end() ? 0 : static_cast<int>(found->second);
+    }
     default:
         return {};
     }

@@ -4,6 +4,9 @@
 
 #include <QAbstractItemModel>
 
+#include <cstdint>
+#include <unordered_map>
+
 // Shows a directory tree as it grows: the nodes themselves are the items, one
 // column, children in the tree's order. Needs only Qt Core; the glyph is a
 // number that the view turns into a picture.
@@ -11,7 +14,8 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
     Q_OBJECT
 
   public:
-    // The node's not-selected glyph (TDirectoryNode::ImageIndex).
+    // The node's not-selected glyph: 0 an open folder (every node starts so),
+    // 1 a closed one.
     static constexpr int GlyphRole = Qt::UserRole + 1;
 
     explicit TDirectoryTreeModel(QObject* parent = nullptr);
@@ -25,7 +29,7 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
     void NodeAdded(TDirectoryNode* node) override;
     void BeginClear();
     void EndClear();
-    void SetGlyph(TDirectoryNode* node, std::uint8_t glyph);
+    void SetGlyph(const TDirectoryNode* node, std::uint8_t glyph);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -37,4 +41,7 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
 
   private:
     TDirectoryNode* FRoot = nullptr;
+    // Nodes whose glyph was set to other than 0. Only selected nodes get one,
+    // so this stays small however large the tree.
+    std::unordered_map<const TDirectoryNode*, std::uint8_t> FGlyphs;
 };

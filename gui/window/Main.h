@@ -2,7 +2,7 @@
 
 #include "core/archive/FileErrors.h"
 #include "core/archive/uRcfReader.h"
-#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/Archive.h"
 #include "core/tree/DirectoryTree.h"
 #include "gui/window/Dialogs.h"
 
@@ -33,8 +33,10 @@ class IRecentStore;
 
 // The program's only window: the folder tree of the loaded archive on the
 // left, the selected folder's files on the right, the status line below, and
-// every command. Loading itself lives in TArchiveBrowser; the window owns the
-// reader, the directory map and the loaded flag it works on.
+// every command. The archive itself (reader, tree, map) is a TArchive that the
+// window owns, shows and drives; its files are split by concern: Main.cpp
+// (life and commands), MainLayout.cpp, MainLoad.cpp, MainExtract.cpp and
+// MainRecent.cpp.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -49,9 +51,6 @@ class TfrmMain : public QMainWindow {
     void LoadArchive(const std::string& path);
     void CloseArchive();
     void ShowFileCount();
-    static TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, const std::string& name);
-    static TDirectoryNode* FindChildNode(TDirectoryNode* node, const std::string& component);
-    static std::string StripDirectory(const std::string& name);
 
     // The extraction commands. Virtual so that a test can see which command a
     // key, click or menu reaches.
@@ -63,6 +62,10 @@ class TfrmMain : public QMainWindow {
     void SetStatusText(const QString& text);
     QString StatusText() const;
     TDirectoryNode* Root() const;
+    TRcfReader& Reader() const { return FArchive->Reader(); }
+    // True only from the end of a LoadArchive that ran to its end until the
+    // next CloseArchive.
+    bool ArchiveLoaded() const { return FArchiveLoaded; }
     // The node selected in the tree, or null.
     TDirectoryNode* SelectedNode() const;
     // The entry index of the file selected in the list, or -1.
@@ -120,8 +123,9 @@ class TfrmMain : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    class TView;
-    friend class TView;
+    // What loading tells the window, and its event pump.
+    class TLoadView;
+    friend class TLoadView;
     // One multi-file extraction with its progress panel, from the chosen
     // destination until the engine returns or throws.
     class TExtractRun;
@@ -136,6 +140,11 @@ class TfrmMain : public QMainWindow {
     void SetUpRecentFiles();
     // LoadArchive's report of a loaded path to the recent files.
     void AddRecentFile(const std::string& path);
+    // Between the two the tree does not redraw; pairs may nest.
+    void BeginTreeUpdate();
+    void EndTreeUpdate();
+    // The tree view's focus and selection at the end of a load.
+    void FocusAndSelectRoot();
     // The extraction commands' progress callback and Cancel button.
     bool StepProgress(const std::string& text);
     void btCancelClick();
@@ -154,17 +163,15 @@ class TfrmMain : public QMainWindow {
     // through here.
     template <class FCommand> void RunCommand(FCommand&& command) noexcept;
 
-    // Fields.
-    std::unique_ptr<TRcfReader> FReader;
-    bool FArchiveLoaded = false;
+    // Set by Cancel; the run reads it right after processing events.
     bool FCancelRequested = false;
-    std::unique_ptr<TDirectoryMap> FDirectoryMap;
 
   private:
+    std::unique_ptr<TArchive> FArchive;
+    bool FArchiveLoaded = false;
     std::unique_ptr<IDialogs> FDialogs;
     std::shared_ptr<IRecentStore> FRecentStore;
-    std::unique_ptr<TView> FView;
-    std::unique_ptr<TArchiveBrowser> FBrowser;
+    std::unique_ptr<TLoadView> FLoadView;
     std::unique_ptr<TWordSortCollator> FCollator;
     TDirectoryTreeModel* FTreeModel = nullptr;
     TFileListModel* FFileModel = nullptr;

@@ -24,8 +24,8 @@ namespace {
 const QString kNoArchive = QStringLiteral("Please open an archive file first!");
 
 // The first step of every extraction command.
-bool ArchiveLoaded(TfrmMain& window) {
-    if (window.FArchiveLoaded) return true;
+bool GuardArchiveLoaded(TfrmMain& window) {
+    if (window.ArchiveLoaded()) return true;
     window.ShowPlainMessage(kNoArchive);
     return false;
 }
@@ -105,39 +105,39 @@ void TfrmMain::SetUpExtractPanel() {
 }
 
 void TfrmMain::ExtractSelectedFile() {
-    if (!ArchiveLoaded(*this)) return;
+    if (!GuardArchiveLoaded(*this)) return;
     const std::int32_t index = SelectedEntryIndex();
     if (index < 0) return;
-    const std::string name = FReader->FileName(index);
+    const std::string name = Reader().FileName(index);
     const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name)));
     if (chosen.isEmpty()) return;
     SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name) + QStringLiteral("..."));
     // The copy holds up the event loop; without this the text would never be
     // seen before the file count replaces it.
     StatusBar1->repaint();
-    FReader->ExtractFile(index, QFile::encodeName(chosen).toStdString());
+    Reader().ExtractFile(index, QFile::encodeName(chosen).toStdString());
     ShowFileCount();
 }
 
 void TfrmMain::ExtractAllFiles() {
-    if (!ArchiveLoaded(*this)) return;
+    if (!GuardArchiveLoaded(*this)) return;
     const std::optional<std::string> folder = TExtractRun::ChooseDestination(*this);
     if (!folder) return;
     TExtractRun run(*this);
-    pbProgress->setMaximum(FReader->Count());
+    pbProgress->setMaximum(Reader().Count());
     run.PlacePanel();
-    run.Extract([&](TExtractReport& report) { ExtractFilesTo(*FReader, *folder, run.Progress(), report); });
+    run.Extract([&](TExtractReport& report) { ExtractFilesTo(Reader(), *folder, run.Progress(), report); });
 }
 
 void TfrmMain::ExtractDirectory() {
-    if (!ArchiveLoaded(*this)) return;
+    if (!GuardArchiveLoaded(*this)) return;
     const TDirectoryNode* selected = SelectedNode();
     if (selected == nullptr) return;
     const std::optional<std::string> folder = TExtractRun::ChooseDestination(*this);
     if (!folder) return;
     TExtractRun run(*this);
     run.PlacePanel();
-    TDirectoryExtraction extraction(*FReader, run.Progress());
+    TDirectoryExtraction extraction(Reader(), run.Progress());
     pbProgress->setMaximum(extraction.CountFiles(selected));
     run.Extract([&](TExtractReport& report) { extraction.ExtractTo(selected, *folder, report); });
 }

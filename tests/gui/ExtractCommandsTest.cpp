@@ -99,7 +99,7 @@ class ExtractCommandsTest : public ::testing::Test {
     void Open(const std::vector<std::string>& names) {
         Dialogs->Recorded.OpenAnswers.push_back(FromHost(WriteArchive(Dir, "sample.rcf", names)));
         Window->ffnen1->trigger();
-        ASSERT_TRUE(Window->FArchiveLoaded);
+        ASSERT_TRUE(Window->ArchiveLoaded());
     }
 
     void SelectFolder(const QString& text) {

@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     EXPECT_EQ(w.StatusText(), "");
     EXPECT_EQ(Tree().rowCount(), 0);
     EXPECT_EQ(List().rowCount(), 0);
-    EXPECT_FALSE(w.FArchiveLoaded);
+    EXPECT_FALSE(w.ArchiveLoaded());
     EXPECT_FALSE(w.Erneutffnen1->menuAction()->isEnabled()) << "Open again starts disabled while empty";
 
     EXPECT_EQ(w.Datei1->title(), "&File");
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, OpenShowsTheTreeExpandedAndTheRootFiles) {
     EXPECT_EQ(Window->StatusText(), "7 files");
     EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "7 files")
         << "the status bar shows it";
-    EXPECT_TRUE(Window->FArchiveLoaded);
+    EXPECT_TRUE(Window->ArchiveLoaded());
     EXPECT_TRUE(Window->Erneutffnen1->menuAction()->isEnabled());
     EXPECT_EQ(Window->SelectedEntryIndex(), -1) << "no file is selected after filling";
 
@@ -211,6 +211,13 @@ TEST_F(MainWindowTest, OpenShowsTheTreeExpandedAndTheRootFiles) {
     Window->ffnen1->trigger();
     EXPECT_EQ(Window->StatusText(), "7 files") << "a cancelled dialog changes nothing";
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
+
+    Window->tvDirectories->setEnabled(false);
+    Window->lvFiles->setFocus();
+    Open(path);
+    EXPECT_TRUE(Window->lvFiles->hasFocus()) << "a tree that cannot take the focus is not given it";
+    EXPECT_EQ(Window->SelectedNode(), Window->Root()) << "but its root is selected all the same";
+    EXPECT_EQ(Column(0), (QStringList{"Alpha.bin", "readme.txt", "zeta.bin"}));
 }
 
 TEST_F(MainWindowTest, SelectingAFolderListsItsFilesInWordSortOrder) {
@@ -305,7 +312,7 @@ TEST_F(MainWindowTest, FailedOpenShowsTheErrorAndKeepsTheListRows) {
     EXPECT_EQ(Tree().rowCount(), 0);
     EXPECT_EQ(Window->StatusText(), "Loading archive...");
     EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "Loading archive...");
-    EXPECT_FALSE(Window->FArchiveLoaded);
+    EXPECT_FALSE(Window->ArchiveLoaded());
     EXPECT_EQ(Column(0), rows);
     EXPECT_TRUE(Window->isVisible()) << "the program goes on";
 
@@ -366,7 +373,7 @@ TEST_F(MainWindowTest, CommandsWaitWhileALoadPumpsEvents) {
     ASSERT_TRUE(ran) << "the load pumped events";
     EXPECT_EQ(Dialogs->OpenFilters.size(), 1);
     EXPECT_TRUE(Window->Commands.isEmpty());
-    EXPECT_TRUE(Window->FArchiveLoaded);
+    EXPECT_TRUE(Window->ArchiveLoaded());
     EXPECT_EQ(Window->StatusText(), "50 files");
     EXPECT_TRUE(Window->ffnen1->isEnabled());
     EXPECT_TRUE(Window->Selectedfile1->isEnabled());

@@ -1,4 +1,4 @@
-#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/models/WordSort.h"
@@ -39,26 +39,15 @@ class TModelComplaints {
 };
 
 // Hands the tree's changes to the model, as the window does, and no more.
-class TModelView final : public IBrowserView {
+class TModelView final : public ILoadObserver {
   public:
     explicit TModelView(TDirectoryTreeModel& model) : FModel(model) {}
-    void SetStatusText(const std::string&) override {}
-    void BeginTreeUpdate() override {}
-    void EndTreeUpdate() override {}
     void TreeAboutToBeCleared() override { FModel.BeginClear(); }
     void TreeCleared() override { FModel.EndClear(); }
     void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
         FModel.NodeAboutToBeAdded(parent, row);
     }
     void NodeAdded(TDirectoryNode* node) override { FModel.NodeAdded(node); }
-    void ExpandAll() override {}
-    bool CanFocusTree() override { return false; }
-    void FocusTree() override {}
-    void SelectNode(TDirectoryNode*) override {}
-    void ProcessEvents() override { ++Pumps; }
-    void AddRecentFile(const std::string&) override {}
-    void EnableOpenAgain() override {}
-    int Pumps = 0;
 
   private:
     TDirectoryTreeModel& FModel;
@@ -67,9 +56,7 @@ class TModelView final : public IBrowserView {
 class ModelTest : public ::testing::Test {
   protected:
     rcftest::TempDir Dir;
-    TRcfReader Reader;
-    TDirectoryMap Map;
-    bool Loaded = false;
+    TArchive Archive;
 };
 
 TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
@@ -77,12 +64,11 @@ TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
     TDirectoryTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     TModelView view(model);
-    TArchiveBrowser browser(Reader, Map, Loaded, view);
 
     std::vector<std::string> names = {"top.txt", "a\\1", "b\\c\\2", "a\\d\\e\\3", "\\empty", "Dat\xE4\\4"};
     for (int i = 0; i < 40; ++i)
         names.push_back("many\\sub" + std::to_string(i) + "\\f");
-    browser.LoadArchive(WriteArchive(Dir, "first.rcf", names));
+    Archive.Load(WriteArchive(Dir, "first.rcf", names), view);
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex root = model.index(0, 0);
     EXPECT_EQ(root.data().toString(), "first.rcf");
@@ -92,14 +78,14 @@ TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
     EXPECT_EQ(top, (QStringList{"a", "b", "", QString::fromUtf8("Dat\xC3\xA4"), "many"}));
     const QModelIndex e = model.index(0, 0, model.index(0, 0, model.index(0, 0, root)));
     EXPECT_EQ(e.data().toString(), "e");
-    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent()), browser.Root()->Children[0].get());
-    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent().parent()), browser.Root());
+    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent()), Archive.Root()->Children[0].get());
+    EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent().parent()), Archive.Root());
     EXPECT_EQ(model.rowCount(model.index(4, 0, root)), 40);
 
-    browser.LoadArchive(WriteArchive(Dir, "second.rcf", {"x\\y\\z"}));
+    Archive.Load(WriteArchive(Dir, "second.rcf", {"x\\y\\z"}), view);
     EXPECT_EQ(model.index(0, 0).data().toString(), "second.rcf");
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
-    browser.CloseArchive();
+    Archive.Close(view);
     EXPECT_EQ(model.rowCount(), 0);
 }
 
@@ -108,9 +94,8 @@ TEST_F(ModelTest, TreeModelGlyphChangesAreReported) {
     TDirectoryTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     TModelView view(model);
-    TArchiveBrowser browser(Reader, Map, Loaded, view);
-    browser.LoadArchive(WriteArchive(Dir, "g.rcf", {"a\\1"}));
-    TDirectoryNode* a = browser.Root()->Children[0].get();
+    Archive.Load(WriteArchive(Dir, "g.rcf", {"a\\1"}), view);
+    TDirectoryNode* a = Archive.Root()->Children[0].get();
     int changes = 0;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex& from, const QModelIndex& to) {
@@ -129,9 +114,10 @@ TEST_F(ModelTest, FileListModelFillsSortedAndKeepsRowsAfterClose) {
     TWordSortCollator collator("");
     TFileListModel model(collator);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    Reader.Open(WriteArchive(Dir, "list.rcf", {"d\\b.dat", "d\\A.dat", "d\\a.dat", "d\\a.dat", "e\\x"}));
+    TRcfReader reader;
+    reader.Open(WriteArchive(Dir, "list.rcf", {"d\\b.dat", "d\\A.dat", "d\\a.dat", "d\\a.dat", "e\\x"}));
     const std::vector<std::int32_t> entries = {0, 1, 2, 3};
-    model.Fill(Reader, &entries);
+    model.Fill(reader, &entries);
     ASSERT_EQ(model.rowCount(), 4);
     QStringList names;
     QList<int> indices;
@@ -143,9 +129,9 @@ TEST_F(ModelTest, FileListModelFillsSortedAndKeepsRowsAfterClose) {
     EXPECT_EQ(indices, (QList<int>{2, 3, 1, 0})) << "equal names keep entry order";
     EXPECT_EQ(model.index(0, 1).data().toString(), "7");
 
-    Reader.Close();
+    reader.Close();
     EXPECT_EQ(model.index(3, 0).data().toString(), "b.dat") << "rows outlive the archive";
-    model.Fill(Reader, nullptr);
+    model.Fill(reader, nullptr);
     EXPECT_EQ(model.rowCount(), 0);
 }
 

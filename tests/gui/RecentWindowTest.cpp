@@ -76,9 +76,9 @@ TEST_F(RecentWindowTest, FirstRunWritesTheListAndTheNextRunReopensFromIt) {
     auto window = StartRun();
     ASSERT_EQ(Captions(*window), QStringList{QString::fromStdString(archive)});
     EXPECT_TRUE(OpenAgainEnabled(*window));
-    EXPECT_FALSE(window->FArchiveLoaded);
+    EXPECT_FALSE(window->ArchiveLoaded());
     window->Erneutffnen1->actions().front()->trigger();
-    EXPECT_TRUE(window->FArchiveLoaded);
+    EXPECT_TRUE(window->ArchiveLoaded());
     EXPECT_EQ(window->StatusText(), QStringLiteral("2 files"));
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
@@ -99,7 +99,7 @@ TEST_F(RecentWindowTest, NewestFirstAcrossRunsAndAVanishedArchiveStaysListed) {
     ASSERT_EQ(Dialogs->ErrorMessages.size(), 1);
     EXPECT_EQ(Dialogs->ErrorMessages.front(),
               QString::fromStdString("Datei " + first + " kann nicht geöffnet werden."));
-    EXPECT_FALSE(window->FArchiveLoaded);
+    EXPECT_FALSE(window->ArchiveLoaded());
     EXPECT_EQ(Captions(*window),
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
 }

@@ -13,7 +13,7 @@ TOpenArchive::TOpenArchive(const std::vector<rcftest::FileDescription>& files)
 TOpenArchive::TOpenArchive(const std::string& archiveBytes) : FSandbox(FDir.File("sandbox")) {
     fs::create_directory(FSandbox);
     rcftest::WriteBytes(FDir.File("test.rcf"), archiveBytes);
-    FBrowser.LoadArchive(FDir.File("test.rcf"));
+    FArchive.Load(FDir.File("test.rcf"));
 }
 
 TStepProgress TRecorder::Callback() {

@@ -2,7 +2,7 @@
 
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ExtractEngine.h"
-#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/Archive.h"
 #include "core/tree/DirectoryTree.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
@@ -23,19 +23,15 @@ class TOpenArchive {
     explicit TOpenArchive(const std::vector<rcftest::FileDescription>& files);
     explicit TOpenArchive(const std::string& archiveBytes);
 
-    TRcfReader& Reader() { return FReader; }
-    const TDirectoryNode& Root() const { return *FBrowser.Root(); }
+    TRcfReader& Reader() { return FArchive.Reader(); }
+    const TDirectoryNode& Root() const { return *FArchive.Root(); }
     const std::string& Sandbox() const { return FSandbox; }
     std::string Target(const std::string& below) const { return FSandbox + "/" + below; }
 
   private:
     rcftest::TempDir FDir;
     std::string FSandbox;
-    TRcfReader FReader;
-    TDirectoryMap FDirectoryMap;
-    bool FArchiveLoaded = false;
-    TNullBrowserView FView;
-    TArchiveBrowser FBrowser{FReader, FDirectoryMap, FArchiveLoaded, FView};
+    TArchive FArchive;
 };
 
 // Records every announcement and answers true at the `stopAt`-th (1-based;

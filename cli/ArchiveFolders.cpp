@@ -1,17 +1,10 @@
-#include "cli/LoadedArchive.h"
+#include "cli/ArchiveFolders.h"
 
 #include "cli/CliText.h"
 
 #include <vector>
 
-TLoadedArchive::TLoadedArchive(const std::string& path)
-    : FBrowser(FReader, FDirectoryMap, FArchiveLoaded, FView) {
-    FBrowser.LoadArchive(path);
-}
-
-TLoadedArchive::~TLoadedArchive() = default;
-
-const TDirectoryNode* TLoadedArchive::FindFolder(std::string_view typed) const {
+const TDirectoryNode* FindFolder(const TArchive& archive, std::string_view typed) {
     const std::string bytes = ArchiveBytesOfArgument(typed);
     const char separator = bytes.find('\\') != std::string::npos ? '\\' : '/';
     std::string_view rest(bytes);
@@ -19,7 +12,7 @@ const TDirectoryNode* TLoadedArchive::FindFolder(std::string_view typed) const {
         rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == separator)
         rest.remove_suffix(1);
-    const TDirectoryNode* node = FBrowser.Root();
+    const TDirectoryNode* node = archive.Root();
     while (node != nullptr && !rest.empty()) {
         const std::size_t end = rest.find(separator);
         node = FindChildNode(node, rest.substr(0, end));

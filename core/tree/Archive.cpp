@@ -1,22 +1,9 @@
-#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/Archive.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-// Holds the tree view in a bulk update; ends it on every path, so a load that
-// fails half-way still leaves a tree that redraws.
-class TTreeUpdate {
-  public:
-    explicit TTreeUpdate(IBrowserView& view) : FView(view) { FView.BeginTreeUpdate(); }
-    ~TTreeUpdate() { FView.EndTreeUpdate(); }
-    TTreeUpdate(const TTreeUpdate&) = delete;
-    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
-
-  private:
-    IBrowserView& FView;
-};
 
 class TFlagScope {
   public:
@@ -107,49 +94,50 @@ class TProgressText {
     std::string FText;
 };
 
+// Loading with nobody watching.
+class TQuietLoad final : public ILoadObserver {};
+
 } // namespace
 
-TArchiveBrowser::TArchiveBrowser(TRcfReader& reader, TDirectoryMap& directoryMap, bool& archiveLoaded,
-                                 IBrowserView& view)
-    : FReader(reader), FDirectoryMap(directoryMap), FArchiveLoaded(archiveLoaded), FView(view) {}
+TArchive::TArchive() = default;
 
-TArchiveBrowser::~TArchiveBrowser() {
+TArchive::~TArchive() {
     FreeTree(std::move(FRoot));
 }
 
-void TArchiveBrowser::RefuseWhileLoading(const char* operation) const {
+void TArchive::RefuseWhileLoading(const char* operation) const {
     // The loop of a running load holds a node and its list; anything that
     // would free them from inside its event pump is a fault of the caller.
     if (FLoading) throw std::logic_error(std::string(operation) + " while an archive is loading");
 }
 
-void TArchiveBrowser::LoadArchive(const std::string& path) {
-    RefuseWhileLoading("LoadArchive");
-    TFlagScope loading(FLoading);
-    ReleaseArchive();
-    FView.SetStatusText("Loading archive...");
-    FReader.Open(path);
-    {
-        TTreeUpdate update(FView);
-        FView.TreeAboutToBeCleared();
-        FreeTree(std::move(FRoot));
-        FView.TreeCleared();
-        FView.NodeAboutToBeAdded(nullptr, 0);
-        FRoot = std::make_unique<TDirectoryNode>();
-        FRoot->Text = PathFileName(path);
-        FView.NodeAdded(FRoot.get());
-        FileEntries();
-        FView.ExpandAll();
-    }
-    if (FView.CanFocusTree()) FView.FocusTree();
-    FView.SelectNode(FRoot.get());
-    ShowFileCount();
-    FView.AddRecentFile(path);
-    FView.EnableOpenAgain();
-    FArchiveLoaded = true;
+bool TArchive::Load(const std::string& path) {
+    TQuietLoad quiet;
+    return Load(path, quiet);
 }
 
-void TArchiveBrowser::FileEntries() {
+bool TArchive::Load(const std::string& path, ILoadObserver& observer) {
+    RefuseWhileLoading("Load");
+    TFlagScope loading(FLoading);
+    Release(observer);
+    observer.ProgressText("Loading archive...");
+    FReader.Open(path);
+    observer.TreeAboutToBeCleared();
+    FreeTree(std::move(FRoot));
+    observer.TreeCleared();
+    observer.NodeAboutToBeAdded(nullptr, 0);
+    FRoot = std::make_unique<TDirectoryNode>();
+    FRoot->Text = PathFileName(path);
+    observer.NodeAdded(FRoot.get());
+    if (!FileEntries(observer)) {
+        Release(observer);
+        return false;
+    }
+    FLoaded = true;
+    return true;
+}
+
+bool TArchive::FileEntries(ILoadObserver& observer) {
     // Keys and counts come first, from the names alone: nothing is filed or
     // shown by then. Filing then runs in entry order with the progress texts,
     // new nodes, map inserts and event pumps at the moments a walk that looks
@@ -167,7 +155,7 @@ void TArchiveBrowser::FileEntries() {
     };
     TProgressText progress(count);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i % 100 == 0) FView.SetStatusText(progress.For(i));
+        if (i % 100 == 0) observer.ProgressText(progress.For(i));
         // Consecutive entries may file into lists far apart in memory: start
         // fetching a list some entries ahead, then the end where it grows.
         constexpr std::int32_t kFetchList = 16;
@@ -183,35 +171,39 @@ void TArchiveBrowser::FileEntries() {
             // The key holds every backslash of the name, so it leads to the
             // same node as the name would, from bytes still in the cache.
             const std::string_view key = census.Keys.Key(number);
-            TDirectoryNode* node = ForceDirectoryNode(FRoot.get(), key, &FView);
+            TDirectoryNode* node = ForceDirectoryNode(FRoot.get(), key, &observer);
             FDirectoryMap.emplace(key, node);
             if (!node->Entries) {
                 node->Entries = std::move(lists[number]);
-                FView.ProcessEvents();
+                observer.ProcessEvents();
+                if (observer.CancelRequested()) return false;
             }
             target = node->Entries.get();
         }
         target->push_back(i);
     }
+    return true;
 }
 
-void TArchiveBrowser::CloseArchive() {
-    RefuseWhileLoading("CloseArchive");
-    ReleaseArchive();
+void TArchive::Close() {
+    TQuietLoad quiet;
+    Close(quiet);
 }
 
-void TArchiveBrowser::ReleaseArchive() {
-    FArchiveLoaded = false;
+void TArchive::Close(ILoadObserver& observer) {
+    RefuseWhileLoading("Close");
+    Release(observer);
+}
+
+void TArchive::Release(ILoadObserver& observer) {
+    FLoaded = false;
     FReader.Close();
-    {
-        TTreeUpdate update(FView);
-        FView.TreeAboutToBeCleared();
-        FreeTree(std::move(FRoot));
-        FView.TreeCleared();
-    }
+    observer.TreeAboutToBeCleared();
+    FreeTree(std::move(FRoot));
+    observer.TreeCleared();
     FDirectoryMap.clear();
 }
 
-void TArchiveBrowser::ShowFileCount() {
-    FView.SetStatusText(std::to_string(FReader.Count()) + " files");
+std::string TArchive::FileCountText() const {
+    return std::to_string(FReader.Count()) + " files";
 }

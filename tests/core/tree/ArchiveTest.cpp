@@ -1,4 +1,4 @@
-#include "core/tree/ArchiveBrowser.h"
+#include "core/tree/Archive.h"
 #include "core/archive/FileErrors.h"
 #include "tests/core/tree/BrowserFixtures.h"
 
@@ -18,53 +18,45 @@ using browsertest::Joined;
 using browsertest::WriteArchive;
 using Strings = std::vector<std::string>;
 
-// Records every request of the loading, in order; "status" lines carry the text.
-class TRecordingView final : public IBrowserView {
+// Records everything loading tells its observer, in order; status texts are
+// kept apart.
+class TRecordingObserver final : public ILoadObserver {
   public:
-    void SetStatusText(const std::string& text) override {
+    void ProgressText(const std::string& text) override {
         Status = text;
         StatusHistory.push_back(text);
     }
-    void BeginTreeUpdate() override {
-        Calls.push_back("begin update");
-        ++Depth;
-    }
-    void EndTreeUpdate() override {
-        Calls.push_back("end update");
-        --Depth;
-    }
     void TreeAboutToBeCleared() override { Calls.push_back("clear"); }
     void TreeCleared() override { Calls.push_back("cleared"); }
-    void NodeAboutToBeAdded(const TDirectoryNode*, std::int32_t) override {}
     void NodeAdded(TDirectoryNode* node) override {
-        if (node->Parent == nullptr) Calls.push_back("root " + node->Text + (Depth > 0 ? " in update" : ""));
+        if (node->Parent == nullptr) Calls.push_back("root " + node->Text);
     }
-    void ExpandAll() override { Calls.push_back(Depth > 0 ? "expand in update" : "expand"); }
-    bool CanFocusTree() override { return Focusable; }
-    void FocusTree() override { Calls.push_back("focus"); }
-    void SelectNode(TDirectoryNode* node) override { Calls.push_back("select " + node->Text); }
     void ProcessEvents() override {
         ++Pumps;
         if (OnPump) OnPump();
     }
-    void AddRecentFile(const std::string& path) override { Calls.push_back("recent " + path); }
-    void EnableOpenAgain() override { Calls.push_back("open again"); }
+    bool CancelRequested() override { return CancelAtPump > 0 && Pumps >= CancelAtPump; }
 
     std::string Status;
     Strings StatusHistory;
     Strings Calls;
-    bool Focusable = true;
-    int Depth = 0;
     int Pumps = 0;
+    int CancelAtPump = 0;
     std::function<void()> OnPump;
 };
 
-class ArchiveBrowserTest : public ::testing::Test {
+class ArchiveTest : public ::testing::Test {
   protected:
-    std::string Archive(const Strings& names, const std::string& fileName = "test.rcf") {
+    std::string Write(const Strings& names, const std::string& fileName = "test.rcf") {
         return WriteArchive(Dir, fileName, names);
     }
-    TDirectoryNode& Root() { return *Browser.Root(); }
+    TDirectoryNode& Root() { return *Archive.Root(); }
+    const TDirectoryMap& Map() const { return Archive.DirectoryMap(); }
+    // Loads and, as the window does at the end, shows the file count.
+    void Load(const std::string& path) {
+        Archive.Load(path, View);
+        View.ProgressText(Archive.FileCountText());
+    }
     static TDirectoryNode& Child(TDirectoryNode& node, std::size_t row) { return *node.Children.at(row); }
     static Strings Texts(const TDirectoryNode& node) {
         Strings texts;
@@ -77,15 +69,12 @@ class ArchiveBrowserTest : public ::testing::Test {
     }
 
     rcftest::TempDir Dir;
-    TRcfReader Reader;
-    TDirectoryMap Map;
-    bool Loaded = false;
-    TRecordingView View;
-    TArchiveBrowser Browser{Reader, Map, Loaded, View};
+    TRecordingObserver View;
+    TArchive Archive;
 };
 
-TEST_F(ArchiveBrowserTest, ChildrenStandInOrderOfFirstNeed) {
-    Browser.LoadArchive(Archive({"z\\1.txt", "a\\2.txt", "b\\x.txt", "a\\y.txt", "b\\a\\z.txt"}));
+TEST_F(ArchiveTest, ChildrenStandInOrderOfFirstNeed) {
+    Load(Write({"z\\1.txt", "a\\2.txt", "b\\x.txt", "a\\y.txt", "b\\a\\z.txt"}));
     EXPECT_EQ(Texts(Root()), (Strings{"z", "a", "b"}));
     TDirectoryNode& b = Child(Root(), 2);
     EXPECT_EQ(Texts(b), (Strings{"a"}));
@@ -95,16 +84,16 @@ TEST_F(ArchiveBrowserTest, ChildrenStandInOrderOfFirstNeed) {
     EXPECT_FALSE(Root().Entries) << "every name has a folder part";
 }
 
-TEST_F(ArchiveBrowserTest, SiblingsDifferingInCaseAreTwoFolders) {
-    Browser.LoadArchive(Archive({"Data\\1.txt", "data\\2.txt", "DATA\\3.txt", "Data\\4.txt"}));
+TEST_F(ArchiveTest, SiblingsDifferingInCaseAreTwoFolders) {
+    Load(Write({"Data\\1.txt", "data\\2.txt", "DATA\\3.txt", "Data\\4.txt"}));
     EXPECT_EQ(Texts(Root()), (Strings{"Data", "data", "DATA"}));
     EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{0, 3}));
-    EXPECT_EQ(Map.size(), 3u);
-    EXPECT_EQ(Map.count("data\\"), 1u);
+    EXPECT_EQ(Map().size(), 3u);
+    EXPECT_EQ(Map().count("data\\"), 1u);
 }
 
-TEST_F(ArchiveBrowserTest, EmptyComponentsAndNamesWithoutFolder) {
-    Browser.LoadArchive(Archive({"readme.txt", "\\x.txt", "a\\\\x.txt", "a\\b\\", ""}));
+TEST_F(ArchiveTest, EmptyComponentsAndNamesWithoutFolder) {
+    Load(Write({"readme.txt", "\\x.txt", "a\\\\x.txt", "a\\b\\", ""}));
     EXPECT_EQ(List(Root()), (std::vector<std::int32_t>{0, 4}));
     EXPECT_EQ(Texts(Root()), (Strings{"", "a"}));
     EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{1}));
@@ -112,42 +101,41 @@ TEST_F(ArchiveBrowserTest, EmptyComponentsAndNamesWithoutFolder) {
     EXPECT_EQ(Texts(a), (Strings{"", "b"}));
     EXPECT_EQ(List(Child(a, 0)), (std::vector<std::int32_t>{2}));
     EXPECT_EQ(List(Child(a, 1)), (std::vector<std::int32_t>{3}));
-    EXPECT_EQ(Map.at(""), &Root());
+    EXPECT_EQ(Map().at(""), &Root());
 }
 
-TEST_F(ArchiveBrowserTest, ColonKeysLeadToTheNodeOfTheirBackslashChain) {
-    Browser.LoadArchive(Archive({"a\\x.txt", "a\\b:c.txt", "x:y.txt", "a\\b:d.txt"}));
+TEST_F(ArchiveTest, ColonKeysLeadToTheNodeOfTheirBackslashChain) {
+    Load(Write({"a\\x.txt", "a\\b:c.txt", "x:y.txt", "a\\b:d.txt"}));
     TDirectoryNode& a = Child(Root(), 0);
     EXPECT_EQ(Texts(Root()), (Strings{"a"}));
     EXPECT_TRUE(a.Children.empty());
     EXPECT_EQ(List(a), (std::vector<std::int32_t>{0, 1, 3}));
     EXPECT_EQ(List(Root()), (std::vector<std::int32_t>{2}));
-    EXPECT_EQ(Map.at("a\\"), &a);
-    EXPECT_EQ(Map.at("a\\b:"), &a);
-    EXPECT_EQ(Map.at("x:"), &Root());
-    EXPECT_EQ(Map.size(), 3u);
+    EXPECT_EQ(Map().at("a\\"), &a);
+    EXPECT_EQ(Map().at("a\\b:"), &a);
+    EXPECT_EQ(Map().at("x:"), &Root());
+    EXPECT_EQ(Map().size(), 3u);
 }
 
-TEST_F(ArchiveBrowserTest, RootIsNamedAfterTheArchiveFile) {
-    Browser.LoadArchive(Archive({"data.rcf\\x.txt"}, "data.rcf"));
+TEST_F(ArchiveTest, RootIsNamedAfterTheArchiveFile) {
+    Load(Write({"data.rcf\\x.txt"}, "data.rcf"));
     EXPECT_EQ(Root().Text, "data.rcf");
     EXPECT_EQ(Root().Parent, nullptr);
     EXPECT_EQ(Texts(Root()), (Strings{"data.rcf"}));
     EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{0}));
 }
 
-TEST_F(ArchiveBrowserTest, ArchiveWithoutEntries) {
-    Browser.LoadArchive(Archive({}, "empty.rcf"));
+TEST_F(ArchiveTest, ArchiveWithoutEntries) {
+    Load(Write({}, "empty.rcf"));
     EXPECT_EQ(Root().Text, "empty.rcf");
     EXPECT_TRUE(Root().Children.empty());
     EXPECT_FALSE(Root().Entries);
     EXPECT_EQ(View.StatusHistory, (Strings{"Loading archive...", "0 files"}));
     EXPECT_EQ(View.Pumps, 0);
-    EXPECT_TRUE(Loaded);
-    EXPECT_NE(std::find(View.Calls.begin(), View.Calls.end(), "select empty.rcf"), View.Calls.end());
+    EXPECT_TRUE(Archive.Loaded());
 }
 
-TEST_F(ArchiveBrowserTest, ProgressEveryHundredEntriesThenFileCount) {
+TEST_F(ArchiveTest, ProgressEveryHundredEntriesThenFileCount) {
     const auto names = [](int count) {
         Strings result;
         for (int i = 0; i < count; ++i)
@@ -169,12 +157,12 @@ TEST_F(ArchiveBrowserTest, ProgressEveryHundredEntriesThenFileCount) {
     };
     for (const Case& c : cases) {
         View.StatusHistory.clear();
-        Browser.LoadArchive(Archive(names(c.Count), Joined("n", c.Count, ".rcf")));
+        Load(Write(names(c.Count), Joined("n", c.Count, ".rcf")));
         EXPECT_EQ(View.StatusHistory, c.Expected) << c.Count << " entries";
     }
 }
 
-TEST_F(ArchiveBrowserTest, ProgressShowsBeforeTheEntryIsFiled) {
+TEST_F(ArchiveTest, ProgressShowsBeforeTheEntryIsFiled) {
     Strings names;
     for (int i = 0; i < 150; ++i)
         names.push_back(Joined("d", i, "\\f"));
@@ -182,13 +170,13 @@ TEST_F(ArchiveBrowserTest, ProgressShowsBeforeTheEntryIsFiled) {
     // the status line then already names that entry's progress.
     std::map<std::int32_t, std::string> statusAtPump;
     View.OnPump = [&] { statusAtPump[View.Pumps - 1] = View.Status; };
-    Browser.LoadArchive(Archive(names));
+    Load(Write(names));
     EXPECT_EQ(statusAtPump.at(0), "Loading archive... (0/150)");
     EXPECT_EQ(statusAtPump.at(99), "Loading archive... (0/150)");
     EXPECT_EQ(statusAtPump.at(100), "Loading archive... (100/150)");
 }
 
-TEST_F(ArchiveBrowserTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
+TEST_F(ArchiveTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
     Strings names;
     for (int i = 0; i < 1000; ++i) {
         const int folder = (i * 7919) % 37;
@@ -197,8 +185,8 @@ TEST_F(ArchiveBrowserTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
     }
     std::set<const TDirectoryNode*> pumpedWithEmptyList;
     bool loadedDuringPump = false;
-    View.OnPump = [&] { loadedDuringPump = loadedDuringPump || Loaded; };
-    Browser.LoadArchive(Archive(names));
+    View.OnPump = [&] { loadedDuringPump = loadedDuringPump || Archive.Loaded(); };
+    Load(Write(names));
     EXPECT_FALSE(loadedDuringPump);
 
     std::vector<int> seen(names.size(), 0);
@@ -222,7 +210,7 @@ TEST_F(ArchiveBrowserTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
 // A node selected during the load shows the entries filed so far: at every
 // pump each list holds exactly its entries below the one being filed, and the
 // node being pumped for has an empty list that this entry then starts.
-TEST_F(ArchiveBrowserTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
+TEST_F(ArchiveTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
     Strings names;
     for (int i = 0; i < 600; ++i) {
         const int folder = i < 300 ? i % 7 : (i * 13) % 40;
@@ -262,7 +250,7 @@ TEST_F(ArchiveBrowserTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
             ASSERT_EQ(filed[k], static_cast<std::int32_t>(k)) << "entries below the current one, each once";
         pumps.push_back({static_cast<std::int32_t>(filed.size()), empty});
     };
-    Browser.LoadArchive(Archive(names));
+    Load(Write(names));
     ASSERT_EQ(static_cast<int>(pumps.size()), View.Pumps);
     EXPECT_GT(View.Pumps, 30);
     for (const Pump& pump : pumps) {
@@ -271,73 +259,78 @@ TEST_F(ArchiveBrowserTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
     }
 }
 
-TEST_F(ArchiveBrowserTest, RequestsToTheViewInOrder) {
-    const std::string path = Archive({"a\\1"}, "order.rcf");
-    Browser.LoadArchive(path);
-    EXPECT_EQ(View.Calls, (Strings{"begin update", "clear", "cleared", "end update", "begin update", "clear",
-                                   "cleared", "root order.rcf in update", "expand in update", "end update",
-                                   "focus", "select order.rcf", "recent " + path, "open again"}));
+TEST_F(ArchiveTest, TellsTheObserverInOrder) {
+    const std::string path = Write({"a\\1"}, "order.rcf");
+    Load(path);
+    EXPECT_EQ(View.Calls, (Strings{"clear", "cleared", "clear", "cleared", "root order.rcf"}));
     EXPECT_EQ(View.Status, "1 files");
-    EXPECT_TRUE(Loaded);
-
-    View.Calls.clear();
-    View.Focusable = false;
-    Browser.LoadArchive(path);
-    EXPECT_EQ(std::count(View.Calls.begin(), View.Calls.end(), "focus"), 0);
-    EXPECT_EQ(std::count(View.Calls.begin(), View.Calls.end(), "select order.rcf"), 1);
+    EXPECT_TRUE(Archive.Loaded());
 }
 
-TEST_F(ArchiveBrowserTest, FailedOpenLeavesNothingLoaded) {
-    Browser.LoadArchive(Archive({"a\\1", "b\\2"}));
-    View.Calls.clear();
+TEST_F(ArchiveTest, CancelAtAPumpLeavesNothingLoaded) {
+    Strings names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back(Joined("d", i, "\\f"));
+    View.CancelAtPump = 3;
+    EXPECT_FALSE(Archive.Load(Write(names), View));
+    EXPECT_EQ(View.Pumps, 3) << "no pump after the one that cancelled";
+    EXPECT_FALSE(Archive.Loaded());
+    EXPECT_EQ(Archive.Root(), nullptr);
+    EXPECT_TRUE(Map().empty());
+    EXPECT_FALSE(Archive.Reader().IsOpen());
+
+    View.CancelAtPump = 0;
+    EXPECT_TRUE(Archive.Load(Write(names, "again.rcf"), View));
+    EXPECT_EQ(Root().Children.size(), 20u) << "a cancelled load leaves nothing in the way of the next";
+}
+
+TEST_F(ArchiveTest, FailedOpenLeavesNothingLoaded) {
+    Load(Write({"a\\1", "b\\2"}));
     const std::string missing = Dir.File("missing.rcf");
     try {
-        Browser.LoadArchive(missing);
+        Load(missing);
         FAIL() << "opening a missing file must fail";
     } catch (const ECoreError& error) {
         EXPECT_STREQ(error.what(), ("Datei " + missing + " kann nicht geöffnet werden").c_str());
     }
-    EXPECT_EQ(Browser.Root(), nullptr);
-    EXPECT_TRUE(Map.empty());
-    EXPECT_FALSE(Loaded);
-    EXPECT_FALSE(Reader.IsOpen());
+    EXPECT_EQ(Archive.Root(), nullptr);
+    EXPECT_TRUE(Map().empty());
+    EXPECT_FALSE(Archive.Loaded());
+    EXPECT_FALSE(Archive.Reader().IsOpen());
     EXPECT_EQ(View.Status, "Loading archive...");
-    EXPECT_EQ(std::count_if(View.Calls.begin(), View.Calls.end(),
-                            [](const std::string& call) { return call.rfind("recent", 0) == 0; }),
-              0);
-    EXPECT_FALSE(Browser.Loading());
+    EXPECT_FALSE(Archive.Loading());
 }
 
-TEST_F(ArchiveBrowserTest, SecondLoadReplacesEverything) {
-    Browser.LoadArchive(Archive({"first\\1", "shared\\2"}, "one.rcf"));
-    Browser.LoadArchive(Archive({"shared\\x", "second\\y", "z"}, "two.rcf"));
+TEST_F(ArchiveTest, SecondLoadReplacesEverything) {
+    Load(Write({"first\\1", "shared\\2"}, "one.rcf"));
+    Load(Write({"shared\\x", "second\\y", "z"}, "two.rcf"));
     EXPECT_EQ(Root().Text, "two.rcf");
     EXPECT_EQ(Texts(Root()), (Strings{"shared", "second"}));
-    EXPECT_EQ(Map.count("first\\"), 0u);
-    EXPECT_EQ(Map.size(), 3u);
+    EXPECT_EQ(Map().count("first\\"), 0u);
+    EXPECT_EQ(Map().size(), 3u);
     EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(View.Status, "3 files");
 }
 
-TEST_F(ArchiveBrowserTest, CloseReleasesAndIsHarmlessTwice) {
-    Browser.CloseArchive();
-    Browser.LoadArchive(Archive({"a\\1"}));
+TEST_F(ArchiveTest, CloseReleasesAndIsHarmlessTwice) {
+    Archive.Close(View);
+    Load(Write({"a\\1"}));
     View.Status = "kept";
-    Browser.CloseArchive();
-    Browser.CloseArchive();
-    EXPECT_EQ(Browser.Root(), nullptr);
-    EXPECT_TRUE(Map.empty());
-    EXPECT_FALSE(Loaded);
-    EXPECT_FALSE(Reader.IsOpen());
+    Archive.Close(View);
+    Archive.Close(View);
+    EXPECT_EQ(Archive.Root(), nullptr);
+    EXPECT_TRUE(Map().empty());
+    EXPECT_FALSE(Archive.Loaded());
+    EXPECT_FALSE(Archive.Reader().IsOpen());
     EXPECT_EQ(View.Status, "kept") << "closing leaves the status line alone";
 }
 
-TEST_F(ArchiveBrowserTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
-    const std::string path = Archive({"a\\1", "b\\2"});
+TEST_F(ArchiveTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
+    const std::string path = Write({"a\\1", "b\\2"});
     int refused = 0;
     View.OnPump = [&] {
-        for (const auto& attempt : {std::function<void()>([&] { Browser.CloseArchive(); }),
-                                    std::function<void()>([&] { Browser.LoadArchive(path); })}) {
+        for (const auto& attempt : {std::function<void()>([&] { Archive.Close(View); }),
+                                    std::function<void()>([&] { Load(path); })}) {
             try {
                 attempt();
             } catch (const std::logic_error&) {
@@ -345,9 +338,9 @@ TEST_F(ArchiveBrowserTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
             }
         }
     };
-    Browser.LoadArchive(path);
+    Load(path);
     EXPECT_EQ(refused, 4);
-    EXPECT_TRUE(Loaded);
+    EXPECT_TRUE(Archive.Loaded());
     EXPECT_EQ(Texts(Root()), (Strings{"a", "b"}));
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/archive/uRcfReader.h"
+#include "core/tree/DirectoryTree.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// What loading tells whoever watches it, and the event pump it runs. Every
+// member does nothing by default, so a watcher names only what it needs.
+// Texts are UTF-8.
+class ILoadObserver : public ITreeObserver {
+  public:
+    // "Loading archive..." and the progress texts.
+    virtual void ProgressText(const std::string& text) { (void)text; }
+    // Around releasing every node; nothing may look at the old tree between.
+    virtual void TreeAboutToBeCleared() {}
+    virtual void TreeCleared() {}
+    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
+        (void)parent;
+        (void)row;
+    }
+    void NodeAdded(TDirectoryNode* node) override { (void)node; }
+    // Handles every window event waiting now, then returns; called once for
+    // every folder that receives its first entry.
+    virtual void ProcessEvents() {}
+    // Asked right after each ProcessEvents: true ends the load, which then
+    // leaves nothing loaded.
+    virtual bool CancelRequested() { return false; }
+
+  protected:
+    ~ILoadObserver() = default;
+};
+
+// The one open archive: the reader, the directory tree built from its names
+// and the directory map, filled by Load and released by Close. Nothing here
+// shows anything; a window, the command line and the tests all load the same
+// way through it.
+class TArchive {
+  public:
+    TArchive();
+    ~TArchive();
+    TArchive(const TArchive&) = delete;
+    TArchive& operator=(const TArchive&) = delete;
+
+    // Closes what is loaded, opens `path` (a host path, UTF-8) and files every
+    // entry into the tree. A failure of the reader propagates; the archive is
+    // then closed already. A failure while filing leaves the partial tree
+    // until the next Close. False when the observer cancelled: nothing is
+    // loaded then.
+    bool Load(const std::string& path, ILoadObserver& observer);
+    bool Load(const std::string& path);
+    // Harmless when nothing is loaded.
+    void Close(ILoadObserver& observer);
+    void Close();
+
+    // True from the end of a Load that ran to its end until the next Close.
+    bool Loaded() const { return FLoaded; }
+    // True inside Load, where the tree, map and reader must not change.
+    bool Loading() const { return FLoading; }
+
+    TRcfReader& Reader() { return FReader; }
+    const TRcfReader& Reader() const { return FReader; }
+    // The root node, or null while no archive has begun loading.
+    TDirectoryNode* Root() const { return FRoot.get(); }
+    const TDirectoryMap& DirectoryMap() const { return FDirectoryMap; }
+
+    // "%d files" with the number of entries.
+    std::string FileCountText() const;
+
+  private:
+    void Release(ILoadObserver& observer);
+    bool FileEntries(ILoadObserver& observer);
+    void RefuseWhileLoading(const char* operation) const;
+
+    TRcfReader FReader;
+    TDirectoryMap FDirectoryMap;
+    std::unique_ptr<TDirectoryNode> FRoot;
+    bool FLoaded = false;
+    bool FLoading = false;
+};
