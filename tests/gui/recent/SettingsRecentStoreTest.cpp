@@ -184,6 +184,15 @@ TEST_F(SettingsRecentStoreTest, ASaveThatCannotWriteFailsQuietly) {
     list.AddFileName("/a.rcf");
     EXPECT_NO_THROW(list.SaveToRegistry());
     EXPECT_EQ(FilesInFolder(), TPaths{"recent-files.ini"});
+
+    // The folder gives way to a file while the key is open: the write itself fails.
+    TSettingsRecentStore other(QString::fromStdString(Dir.File("other/recent-files.ini")));
+    ASSERT_TRUE(other.OpenKey(Key, true));
+    EXPECT_TRUE(other.WriteString("MRU1", "/a.rcf"));
+    std::filesystem::remove_all(Dir.File("other"));
+    WriteText(Dir.File("other"), "not a folder");
+    EXPECT_FALSE(other.CloseKey());
+    EXPECT_EQ(ReadText(Dir.File("other")), "not a folder");
 }
 
 struct TValueCase {
