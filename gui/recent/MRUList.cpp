@@ -1,5 +1,7 @@
 #include "gui/recent/MRUList.h"
 
+#include "core/tree/DirectoryTree.h"
+
 TMRUList::TMRUList(std::shared_ptr<IRecentStore> store) : FStore(std::move(store)) {
     FFileNames.SetOnChange([this] { ListChanged(); });
 }
@@ -89,13 +91,8 @@ std::string TMRUList::Caption(std::size_t index) const {
     return MRUCaption(FFileNames[index], FShowFullPath);
 }
 
-std::string MRUFileNamePart(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\:/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 std::string MRUCaption(const std::string& path, bool showFullPath) {
-    const std::string shown = showFullPath ? path : MRUFileNamePart(path);
+    const std::string_view shown = showFullPath ? std::string_view(path) : PathFileName(path);
     std::string caption;
     caption.reserve(shown.size());
     for (const char c : shown) {

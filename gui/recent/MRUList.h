@@ -69,12 +69,8 @@ class TMRUList {
     TNotifyEvent FOnRebuild;
 };
 
-// The file-name part of a path: what follows its last backslash or colon, the
-// whole path when it has neither. Host paths separate folders with '/', so on
-// this host a slash ends the folder part too.
-std::string MRUFileNamePart(const std::string& path);
-
-// The caption of a recent-file item: the path or its file-name part with every
+// The caption of a recent-file item: the path or its file-name part
+// (PathFileName, which also ends the folder part at the host's "/") with every
 // "&" doubled, so the menu shows it literally and no letter becomes a shortcut.
 std::string MRUCaption(const std::string& path, bool showFullPath);
 

@@ -1,8 +1,29 @@
 #include "gui/recent/MRUStrings.h"
 
-#include "gui/recent/SameText.h"
+#include <QString>
+#include <QStringDecoder>
 
+#include <optional>
 #include <stdexcept>
+
+namespace {
+
+std::optional<QString> DecodeUtf8(std::string_view text) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (decoder.hasError()) return std::nullopt;
+    return decoded;
+}
+
+} // namespace
+
+bool MRUSameText(std::string_view a, std::string_view b) {
+    const std::optional<QString> textA = DecodeUtf8(a);
+    const std::optional<QString> textB = DecodeUtf8(b);
+    if (!textA || !textB) return a == b;
+    return QString::compare(*textA, *textB, Qt::CaseInsensitive) == 0;
+}
 
 void TMRUStrings::EndUpdate() {
     if (FUpdateCount == 0) return;
@@ -33,7 +54,7 @@ void TMRUStrings::Clear() {
 
 std::size_t TMRUStrings::IndexOfSameText(std::string_view text) const {
     for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (SameTextUserLocale(FItems[i], text)) return i;
+        if (MRUSameText(FItems[i], text)) return i;
     return npos;
 }
 

@@ -42,8 +42,8 @@ class TMRUStrings {
     void Delete(std::size_t index);
     void Clear();
 
-    // Position of the first item equal to `text` ignoring letter case under the
-    // user's locale; npos when there is none.
+    // Position of the first item that is MRUSameText as `text`; npos when there
+    // is none.
     std::size_t IndexOfSameText(std::string_view text) const;
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -55,3 +55,9 @@ class TMRUStrings {
     int FUpdateCount = 0;
     TNotifyEvent FOnChange;
 };
+
+// True when the two UTF-8 strings are equal ignoring letter case, by Unicode
+// case folding (QString::compare with Qt::CaseInsensitive). A string that is
+// not UTF-8 only equals itself, byte for byte: decoding would turn all its
+// stray bytes into the same replacement character.
+bool MRUSameText(std::string_view a, std::string_view b);

@@ -5,8 +5,8 @@
 
 // Where the recent-files list lives between runs: string values under one key
 // below the current user's root. The operations are those of the Windows
-// registry, so the registry itself is one implementation (RegistryRecentStore)
-// and an INI file on hosts without a registry is another (IniRecentStore).
+// registry; TSettingsRecentStore keeps them in QSettings, the registry itself on
+// Windows and an INI file elsewhere.
 // At most one key is open at a time; opening another closes the first.
 //
 // Strings are UTF-8, the host's stand-in for the Windows ANSI code page.

@@ -1,24 +1,20 @@
 #include "gui/recent/UserRecentStore.h"
 
-#ifdef _WIN32
-#include "gui/recent/RegistryRecentStore.h"
-#else
-#include "gui/recent/IniRecentStore.h"
-#endif
+#include "gui/recent/SettingsRecentStore.h"
 
 #include <QStandardPaths>
-#include <QString>
 
-std::string UserRecentStorePath() {
+QString UserRecentStorePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (folder.isEmpty()) return {};
-    return (folder + QStringLiteral("/Corvina Vaultscope/recent-files.ini")).toStdString();
+    return folder + QStringLiteral("/Corvina Vaultscope/recent-files.ini");
 }
 
 std::shared_ptr<IRecentStore> CreateUserRecentStore() {
 #ifdef _WIN32
-    return std::make_shared<TRegistryRecentStore>();
+    return std::make_shared<TSettingsRecentStore>(QStringLiteral("HKEY_CURRENT_USER"),
+                                                  QSettings::NativeFormat);
 #else
-    return std::make_shared<TIniRecentStore>(UserRecentStorePath());
+    return std::make_shared<TSettingsRecentStore>(UserRecentStorePath(), QSettings::IniFormat);
 #endif
 }

@@ -2,11 +2,12 @@
 
 #include "gui/recent/RecentStore.h"
 
-#include <memory>
-#include <string>
+#include <QString>
 
-// The store of the real program: the registry on Windows; elsewhere the INI
-// file UserRecentStorePath().
+#include <memory>
+
+// The store of the real program: the registry below HKEY_CURRENT_USER on
+// Windows; elsewhere the INI file UserRecentStorePath().
 std::shared_ptr<IRecentStore> CreateUserRecentStore();
 
 // "<config>/Corvina Vaultscope/recent-files.ini", <config> being the user's
@@ -14,4 +15,4 @@ std::shared_ptr<IRecentStore> CreateUserRecentStore();
 // rather than the per-application one because that one depends on the
 // organisation and application names set elsewhere at start, and the list must
 // be found again whatever they are. Empty when the host names no such folder.
-std::string UserRecentStorePath();
+QString UserRecentStorePath();

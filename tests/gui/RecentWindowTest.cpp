@@ -1,6 +1,6 @@
 // The real window across runs: each run builds a window on one temporary
 // store and destroys it, as starting and ending the program does.
-#include "gui/recent/IniRecentStore.h"
+#include "gui/recent/SettingsRecentStore.h"
 #include "gui/window/Main.h"
 #include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
@@ -32,7 +32,8 @@ class RecentWindowTest : public ::testing::Test {
     std::unique_ptr<TfrmMain> StartRun() {
         auto dialogs = std::make_unique<TFakeDialogs>();
         Dialogs = dialogs.get();
-        return std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TIniRecentStore>(StorePath));
+        return std::make_unique<TfrmMain>(
+            std::move(dialogs), std::make_shared<TSettingsRecentStore>(QString::fromStdString(StorePath)));
     }
 
     void Open(TfrmMain& window, const std::string& path) {

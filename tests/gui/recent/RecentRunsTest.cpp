@@ -1,9 +1,9 @@
 // Whole runs of the program as far as the recent-files list goes: set up as the
 // main window sets up its list, something happens, saved when the run ends; the
 // next run starts from what the store holds. Each run gets its own store object,
-// once in memory and once as the INI file of hosts without a registry.
-#include "gui/recent/IniRecentStore.h"
+// once in memory and once as the QSettings INI file of hosts without a registry.
 #include "gui/recent/MRUList.h"
+#include "gui/recent/SettingsRecentStore.h"
 #include "testing/TempDir.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
@@ -22,7 +22,8 @@ class RecentRunsTest : public ::testing::TestWithParam<std::string> {
   protected:
     std::shared_ptr<IRecentStore> StoreOfARun() {
         if (GetParam() == "Memory") return Memory;
-        return std::make_shared<TIniRecentStore>(Dir.File("config/recent-files.ini"));
+        return std::make_shared<TSettingsRecentStore>(
+            QString::fromStdString(Dir.File("config/recent-files.ini")));
     }
 
     // One run: returns what it loaded at its start.
@@ -73,9 +74,13 @@ TEST_P(RecentRunsTest, AFirstRunWithoutKeyCreatesItWithMRU1) {
     EXPECT_EQ(Run(), TPaths{"/games/first.rcf"});
 }
 
-TEST_P(RecentRunsTest, ARunWithoutKeyAndWithoutLoadsLeavesAnEmptyKey) {
+TEST_P(RecentRunsTest, ARunWithoutKeyAndWithoutLoadsStoresNoValue) {
     Run();
-    EXPECT_EQ(Stored(), TPaths{});
+    // The registry keeps the empty key that the save created; a QSettings group
+    // exists only while it holds a value.
+    const std::optional<TPaths> emptyKey = GetParam() == "Memory" ? std::optional(TPaths{}) : std::nullopt;
+    EXPECT_EQ(Stored(), emptyKey);
+    EXPECT_TRUE(Run().empty());
 }
 
 TEST_P(RecentRunsTest, ReopeningAListedArchiveMovesItToTheTop) {
@@ -115,7 +120,7 @@ TEST_P(RecentRunsTest, MRU6IsNeverReadAndDeletedOnlyBehindAnUnbrokenRun) {
     EXPECT_EQ(Stored(), (TPaths{"MRU1=/1", "MRU2=/2", "MRU3=/3", "MRU4=/4", "MRU5=/5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, RecentRunsTest, ::testing::Values("Memory", "IniFile"),
+INSTANTIATE_TEST_SUITE_P(Stores, RecentRunsTest, ::testing::Values("Memory", "Settings"),
                          [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "gui/recent/SameText.h"
+#include "gui/recent/MRUStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ class SameTextTest : public ::testing::TestWithParam<TSameTextCase> {};
 
 TEST_P(SameTextTest, ComparesIgnoringLetterCase) {
     const TSameTextCase& c = GetParam();
-    EXPECT_EQ(SameTextUserLocale(c.A, c.B), c.Same) << '"' << c.A << "\" vs \"" << c.B << '"';
-    EXPECT_EQ(SameTextUserLocale(c.B, c.A), c.Same) << "reversed";
+    EXPECT_EQ(MRUSameText(c.A, c.B), c.Same) << '"' << c.A << "\" vs \"" << c.B << '"';
+    EXPECT_EQ(MRUSameText(c.B, c.A), c.Same) << "reversed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSameTextCase{"\u00D7", "\u00F7", false}, TSameTextCase{"a", "\u00E4", false},
                       // One character never matches two.
                       TSameTextCase{"stra\u00DFe", "STRASSE", false},
-                      // Bytes that are not UTF-8 compare as themselves.
+                      // Bytes that are not UTF-8 compare as themselves, not as the
+                      // replacement character that decoding makes of each.
                       TSameTextCase{"\xC4rger", "\xE4rger", false},
                       TSameTextCase{"\xFF\xC3", "\xFF\xC3", true}, TSameTextCase{"\xC3", "\xC3\x84", false}));
 

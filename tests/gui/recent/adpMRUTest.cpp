@@ -1,5 +1,5 @@
 #include "gui/recent/adpMRU.h"
-#include "gui/recent/IniRecentStore.h"
+#include "gui/recent/SettingsRecentStore.h"
 #include "testing/TempDir.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
@@ -234,16 +234,16 @@ TEST_F(TadpMRUTest, AnOwnerReleasesItWithItsChildren) {
     EXPECT_EQ(Store->Dump(Key), TPaths{"MRU1=/a.rcf"});
 }
 
-TEST_F(TadpMRUTest, TwoRunsWithTheIniStoreShowTheFirstRunsArchive) {
+TEST_F(TadpMRUTest, TwoRunsWithTheSettingsStoreShowTheFirstRunsArchive) {
     rcftest::TempDir dir;
-    const std::string path = dir.File("recent-files.ini");
+    const QString path = QString::fromStdString(dir.File("recent-files.ini"));
     {
-        const auto first = SetUpLikeTheWindow(std::make_shared<TIniRecentStore>(path));
+        const auto first = SetUpLikeTheWindow(std::make_shared<TSettingsRecentStore>(path));
         EXPECT_TRUE(OpenAgain.actions().isEmpty());
         first->AddFileName("/games/first.rcf");
         EXPECT_EQ(Texts(MRUItems(OpenAgain)), QStringList{"/games/first.rcf"});
     }
-    const auto second = SetUpLikeTheWindow(std::make_shared<TIniRecentStore>(path));
+    const auto second = SetUpLikeTheWindow(std::make_shared<TSettingsRecentStore>(path));
     ASSERT_EQ(Texts(MRUItems(OpenAgain)), QStringList{"/games/first.rcf"});
     MRUItems(OpenAgain).front()->trigger();
     EXPECT_EQ(Clicks, TPaths{"/games/first.rcf"});
