@@ -57,8 +57,8 @@ TEST(Cat, RefusesWhatDoesNotNameExactlyOneEntry) {
         // Malformed UTF-8, here an overlong "/", is refused as well.
         {"a\xC0\xAF"
          "b",
-         "vaultscope-cli: \"a\xC0\xAF"
-         "b\" cannot be an archive name: it holds a character outside Windows-1252\n"},
+         "vaultscope-cli: \"a\\xc0\\xafb\" cannot be an archive name: it holds a character outside "
+         "Windows-1252\n"},
     };
     for (const TCase& c : cases) {
         const auto run = RunCli({"cat", dir.Archive(), c.Name});
