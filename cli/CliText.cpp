@@ -26,11 +26,7 @@ std::string HexBytes(std::string_view bytes) {
 }
 
 std::string QuotedName(std::string_view archiveName) {
-    // Appended piece by piece: GCC 12 at -O3 misreports "literal" + temporary.
-    std::string quoted = "\"";
-    quoted += PrintableText(Cp1252ToUtf8(archiveName));
-    quoted += '"';
-    return quoted;
+    return "\"" + PrintableText(Cp1252ToUtf8(archiveName)) + "\"";
 }
 
 std::string ArchiveBytesOfArgument(std::string_view utf8) {

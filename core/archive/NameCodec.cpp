@@ -56,7 +56,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
         cp = lead & 0x07;
         shortest = 0x10000;
     } else {
-        return std::nullopt; // a continuation byte, or a lead UTF-8 no longer allows
+        return std::nullopt; // a continuation byte, or a byte that starts no sequence
     }
     if (text.size() - pos <= extra) return std::nullopt;
     for (std::size_t i = 1; i <= extra; ++i) {
