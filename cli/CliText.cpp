@@ -25,33 +25,14 @@ std::string HexBytes(std::string_view bytes) {
     return hex;
 }
 
-std::string PrintableText(std::string_view utf8) {
-    std::string text;
-    text.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            text += "\\x";
-            text += HexBytes(std::string_view(&c, 1));
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 std::string QuotedName(std::string_view archiveName) {
-    // Appended piece by piece: GCC 12 at -O3 misreports "literal" + temporary.
-    std::string quoted = "\"";
-    quoted += PrintableText(Cp1252ToUtf8(archiveName));
-    quoted += '"';
-    return quoted;
+    return "\"" + PrintableText(Cp1252ToUtf8(archiveName)) + "\"";
 }
 
 std::string ArchiveBytesOfArgument(std::string_view utf8) {
     std::string bytes;
     if (!Utf8ToCp1252(utf8, bytes))
-        throw ECliError("\"" + std::string(utf8) + "\" cannot be an archive name: it holds a character " +
+        throw ECliError("\"" + PrintableText(utf8) + "\" cannot be an archive name: it holds a character " +
                         "outside Windows-1252");
     return bytes;
 }

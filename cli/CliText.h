@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/archive/PrintableText.h" // every command prints names through it
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,10 +13,6 @@ int DecimalWidth(std::uint64_t value);
 
 // The bytes as lower-case hexadecimal, two digits each, nothing between.
 std::string HexBytes(std::string_view bytes);
-
-// Text for one line of output: control characters (a zero byte, a line
-// break) written as \xNN so that one name stays on one line.
-std::string PrintableText(std::string_view utf8);
 
 // An archive name for a message: its UTF-8 text, printable, in double quotes.
 std::string QuotedName(std::string_view archiveName);

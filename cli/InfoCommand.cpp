@@ -22,11 +22,7 @@ class TInfoPrinter {
     }
 
     std::string Entry(std::int32_t index) const {
-        std::string text = "#"; // appended: GCC 12 at -O3 misreports "literal" + temporary
-        text += std::to_string(index);
-        text += ' ';
-        text += QuotedName(FReader.FileNameView(index));
-        return text;
+        return "#" + std::to_string(index) + " " + QuotedName(FReader.FileNameView(index));
     }
 
     std::string Extent(std::int32_t index) const {

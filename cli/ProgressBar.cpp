@@ -2,10 +2,12 @@
 
 #include "cli/CliOutput.h"
 #include "cli/CliText.h"
+#include "core/archive/NameCodec.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,27 +21,28 @@ std::size_t TerminalWidth() {
     return 80;
 }
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+// Where each character of `utf8` starts, and its end last; a byte that is no
+// UTF-8 counts as one character.
+std::vector<std::size_t> CharacterBounds(std::string_view utf8) {
+    std::vector<std::size_t> bounds;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        bounds.push_back(pos);
+        if (!DecodeUtf8(utf8, pos)) ++pos;
+    }
+    bounds.push_back(utf8.size());
+    return bounds;
 }
 
 } // namespace
 
 std::string FitToWidth(std::string_view utf8, std::size_t width) {
-    const auto characters = static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return !IsContinuationByte(c); }));
+    const std::vector<std::size_t> bounds = CharacterBounds(utf8);
+    const std::size_t characters = bounds.size() - 1;
     if (characters <= width) return std::string(utf8);
     if (width == 0) return {};
     // Drop characters from the front, then mark the cut with one ellipsis.
-    std::size_t drop = characters - width + 1;
-    std::size_t start = 0;
-    while (drop > 0) {
-        ++start;
-        while (start < utf8.size() && IsContinuationByte(utf8[start]))
-            ++start;
-        --drop;
-    }
-    return "\u2026" + std::string(utf8.substr(start));
+    return "\u2026" + std::string(utf8.substr(bounds[characters - width + 1]));
 }
 
 TProgressBar::TProgressBar(bool enabled, std::int64_t total) : FEnabled(enabled), FTotal(total) {}

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "core/Version.h"
 #include "core/archive/FileErrors.h"
 
 #include <CLI/CLI.hpp>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
                  "UTF-8 with their backslashes; names typed on the command line are taken as UTF-8.",
                  kProgramName);
     app.footer(kExitCodes);
-    app.set_version_flag("--version", std::string(kProgramName) + " " + VS_VERSION);
+    app.set_version_flag("--version", std::string(kProgramName) + " " + kProgramVersion);
     app.require_subcommand(1);
 
     TListOptions list;

@@ -30,35 +30,44 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at `pos`; returns false on malformed input.
-bool NextCodePoint(std::string_view text, std::size_t& pos, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int extra = 0;
+} // namespace
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
+    if (pos >= text.size()) return std::nullopt;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byteAt(pos);
     if (lead < 0x80) {
-        cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        cp = lead & 0x1F;
-        extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-        cp = lead & 0x0F;
-        extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-        cp = lead & 0x07;
-        extra = 3;
-    } else {
-        return false;
+        ++pos;
+        return static_cast<char32_t>(lead);
     }
-    if (pos + static_cast<std::size_t>(extra) >= text.size()) return false;
-    for (int i = 1; i <= extra; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return false;
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    char32_t shortest = 0; // the least value that needs this many bytes
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+        shortest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+        shortest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+        shortest = 0x10000;
+    } else {
+        return std::nullopt; // a continuation byte, or a byte that starts no sequence
+    }
+    if (text.size() - pos <= extra) return std::nullopt;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        const unsigned char next = byteAt(pos + i);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
         cp = (cp << 6) | (next & 0x3F);
     }
-    pos += static_cast<std::size_t>(extra) + 1;
-    return true;
+    if (cp < shortest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
+    pos += extra + 1;
+    return cp;
 }
-
-} // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
@@ -78,11 +87,11 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& bytes) {
     bytes.clear();
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        char32_t cp = 0;
-        if (!NextCodePoint(utf8, pos, cp)) return false;
+        const std::optional<char32_t> cp = DecodeUtf8(utf8, pos);
+        if (!cp) return false;
         bool found = false;
         for (unsigned value = 0; value < 256 && !found; ++value) {
-            if (CodePointOf(static_cast<unsigned char>(value)) == cp) {
+            if (CodePointOf(static_cast<unsigned char>(value)) == *cp) {
                 bytes += static_cast<char>(value);
                 found = true;
             }

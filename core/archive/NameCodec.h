@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +16,11 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // The reverse, for names typed by a user (e.g. a folder given on a command
 // line). Characters outside the code page are refused: returns false.
 bool Utf8ToCp1252(std::string_view utf8, std::string& bytes);
+
+// The one UTF-8 decoder: the character that starts at `pos` in `text`, with
+// `pos` moved past it. Only the shortest form of a Unicode scalar value is
+// taken; an overlong form (which could smuggle a "/" or a zero byte past a
+// check on bytes), a surrogate (U+D800..U+DFFF), a value past U+10FFFF, a
+// sequence cut short and a continuation byte without its lead give nullopt
+// and leave `pos` where it was.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos);

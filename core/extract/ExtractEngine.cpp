@@ -1,5 +1,6 @@
 #include "core/extract/ExtractEngine.h"
 
+#include "core/archive/PrintableText.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/EntryWriter.h"
 
@@ -20,18 +21,6 @@ namespace {
 // Beyond this many lines a message box stops being read; the rest is counted.
 constexpr std::size_t kListedEntries = 20;
 
-// A zero byte would end the text wherever the message is shown.
-std::string Printable(const std::string& name) {
-    std::string result;
-    for (const char c : name) {
-        if (c == '\0')
-            result += "\\0";
-        else
-            result += c;
-    }
-    return result;
-}
-
 } // namespace
 
 std::string PassedOverMessage(const TExtractReport& report) {
@@ -41,7 +30,7 @@ std::string PassedOverMessage(const TExtractReport& report) {
     const std::size_t listed = std::min(report.PassedOver.size(), kListedEntries);
     for (std::size_t i = 0; i < listed; ++i) {
         const TPassedOver& entry = report.PassedOver[i];
-        message += "\n" + Printable(entry.Name) + " (" + RefusalText(entry.Reason) + ")";
+        message += "\n" + PrintableText(entry.Name) + " (" + RefusalText(entry.Reason) + ")";
     }
     if (report.PassedOver.size() > listed)
         message += "\n... and " + std::to_string(report.PassedOver.size() - listed) + " more";

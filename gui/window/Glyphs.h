@@ -5,7 +5,7 @@
 
 // The window's own pictures, drawn here rather than taken from any theme.
 
-// The tree's glyphs of imFolders: 0 the open folder, 1 the closed folder;
+// The tree's folder glyphs, by image index: 0 the open folder, 1 the closed folder;
 // 16 x 16 at normal density.
 enum { kOpenFolderGlyph = 0, kClosedFolderGlyph = 1 };
 QPixmap FolderGlyph(int imageIndex);

@@ -1,5 +1,6 @@
 #include "gui/window/Main.h"
 
+#include "core/Version.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/models/WordSort.h"
@@ -16,8 +17,8 @@
 namespace {
 
 const QString kOpenFilter = QStringLiteral("Corvina archives (*.rcf)");
-const QString kAboutText =
-    QStringLiteral("Corvina Vaultscope " VS_VERSION ", written by the Corvina Vaultscope developers");
+const QString kAboutText = QStringLiteral("Corvina Vaultscope ") + QString::fromLatin1(kProgramVersion) +
+                           QStringLiteral(", written by the Corvina Vaultscope developers");
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The window's controls and menus as laid out, and which handler each
 // command reaches.
+#include "core/Version.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/window/Glyphs.h"
@@ -33,7 +34,7 @@ QString WithShortcutLabel(const char* caption, char letter) {
 
 void TfrmMain::CreateComponents() {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Corvina Vaultscope " VS_VERSION));
+    setWindowTitle(QStringLiteral("Corvina Vaultscope ") + QString::fromLatin1(kProgramVersion));
     setWindowIcon(ProgramIcon());
 
     auto* client = new QWidget(this);

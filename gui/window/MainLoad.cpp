@@ -85,8 +85,8 @@ void TfrmMain::EndTreeUpdate() {
 }
 
 void TfrmMain::FocusAndSelectRoot() {
-    const bool canFocus =
-        tvDirectories->isVisible() && tvDirectories->isEnabled() && tvDirectories->focusPolicy() != Qt::NoFocus;
+    const bool canFocus = tvDirectories->isVisible() && tvDirectories->isEnabled() &&
+                          tvDirectories->focusPolicy() != Qt::NoFocus;
     if (canFocus) tvDirectories->setFocus();
     // A change of selection runs tvDirectoriesChange before this returns;
     // the root selected already changes nothing.

@@ -14,8 +14,8 @@ TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
     // cut off at the right edge instead of widening or wrapping the label.
     controls.Label = new QLabel(&panel);
     controls.Label->setObjectName(QStringLiteral("lbExtract"));
-    // 13 is one line of the font the panel was designed for; a larger font
-    // gets its whole line, or underscores and descenders would be cut off.
+    // At least 13, one line of an 8-point font at 96 dpi; a larger font gets
+    // its whole line, or underscores and descenders would be cut off.
     controls.Label->setGeometry(16, 8, 257, std::max(13, controls.Label->fontMetrics().height()));
     controls.Label->setWordWrap(false);
     // Archive names are shown as they are, also one that looks like markup.

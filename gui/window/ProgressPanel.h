@@ -9,7 +9,7 @@ class QProgressBar;
 class QPushButton;
 
 // The progress panel of a multi-file extraction: the file being extracted, a
-// bar and the Cancel button, at the places they were designed for.
+// bar and the Cancel button, each at a fixed place (the panel has no layout).
 struct TProgressPanelControls {
     QLabel* Label = nullptr;
     QProgressBar* Bar = nullptr;

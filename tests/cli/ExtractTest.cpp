@@ -107,7 +107,7 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
                        "the destination folder:\n"
                        "..\\escape.txt (its path contains \"..\")\n"
                        "a\\..\\..\\up.txt (its path contains \"..\")\n"
-                       "nul\\0/../x (its name contains a zero byte)\n"
+                       "nul\\x00/../x (its name contains a zero byte)\n"
                        "link\\through.txt (its path leads through a symbolic link)\n");
     // Nothing left the destination, and the rest was written.
     EXPECT_EQ(FolderContents(dir.Path("sandbox")), (Contents{{"out", "<dir>"},

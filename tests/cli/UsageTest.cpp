@@ -1,6 +1,9 @@
+#include "core/Version.h"
 #include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace {
 
@@ -10,7 +13,8 @@ using clitest::TArchiveDir;
 TEST(Usage, HelpAndVersionGoToStandardOutput) {
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, "vaultscope-cli 1.0\n");
+    EXPECT_TRUE(std::regex_match(kProgramVersion, std::regex(R"(\d+\.\d+(\.\d+)*)"))) << kProgramVersion;
+    EXPECT_EQ(version.Out, std::string("vaultscope-cli ") + kProgramVersion + "\n");
 
     struct TCase {
         std::vector<std::string> Args;

@@ -453,7 +453,7 @@ TEST_F(ExtractCommandsTest, PanelIsCentredOnTheOuterSizeHalvedTowardZero) {
     EXPECT_EQ(Window->pnExtract->geometry(), QRect(-40, 155, 281, 89));
 }
 
-TEST_F(ExtractCommandsTest, PanelControlsAsDesigned) {
+TEST_F(ExtractCommandsTest, PanelControlsSitAtTheirFixedPlaces) {
     EXPECT_EQ(Window->findChild<QLabel*>("lbExtract"), Window->lbExtract);
     EXPECT_EQ(Window->lbExtract->parentWidget(), Window->pnExtract);
     const QRect label = Window->lbExtract->geometry();

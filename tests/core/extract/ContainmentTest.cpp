@@ -85,7 +85,7 @@ TEST(Containment, HostileNamesArePassedOverAndTheRunGoesOn) {
     EXPECT_EQ(message.substr(0, message.find('\n', message.find('\n') + 1)),
               "These entries were not extracted because they would not stay inside the destination "
               "folder:\n.. (its path contains \"..\")");
-    EXPECT_NE(message.find("\nnul\\0/../../x.txt (its name contains a zero byte)"), std::string::npos);
+    EXPECT_NE(message.find("\nnul\\x00/../../x.txt (its name contains a zero byte)"), std::string::npos);
 }
 
 TEST(Containment, PassedOverEntriesAreNotAnnouncedSoAStopCountsOnlyWrittenFiles) {

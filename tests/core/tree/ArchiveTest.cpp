@@ -14,7 +14,6 @@
 
 namespace {
 
-using browsertest::Joined;
 using browsertest::WriteArchive;
 using Strings = std::vector<std::string>;
 
@@ -139,7 +138,7 @@ TEST_F(ArchiveTest, ProgressEveryHundredEntriesThenFileCount) {
     const auto names = [](int count) {
         Strings result;
         for (int i = 0; i < count; ++i)
-            result.push_back(Joined("f\\", i));
+            result.push_back("f\\" + std::to_string(i));
         return result;
     };
     struct Case {
@@ -157,7 +156,7 @@ TEST_F(ArchiveTest, ProgressEveryHundredEntriesThenFileCount) {
     };
     for (const Case& c : cases) {
         View.StatusHistory.clear();
-        Load(Write(names(c.Count), Joined("n", c.Count, ".rcf")));
+        Load(Write(names(c.Count), "n" + std::to_string(c.Count) + ".rcf"));
         EXPECT_EQ(View.StatusHistory, c.Expected) << c.Count << " entries";
     }
 }
@@ -165,7 +164,7 @@ TEST_F(ArchiveTest, ProgressEveryHundredEntriesThenFileCount) {
 TEST_F(ArchiveTest, ProgressShowsBeforeTheEntryIsFiled) {
     Strings names;
     for (int i = 0; i < 150; ++i)
-        names.push_back(Joined("d", i, "\\f"));
+        names.push_back("d" + std::to_string(i) + "\\f");
     // Each new folder pumps events just before its first entry is appended, so
     // the status line then already names that entry's progress.
     std::map<std::int32_t, std::string> statusAtPump;
@@ -180,8 +179,9 @@ TEST_F(ArchiveTest, EveryEntryFiledOnceAscendingAndPumpedOncePerNode) {
     Strings names;
     for (int i = 0; i < 1000; ++i) {
         const int folder = (i * 7919) % 37;
-        names.push_back(folder % 5 == 0 ? Joined("top", i)
-                                        : Joined("f", folder % 6, "\\g", folder, "\\n", i));
+        names.push_back(folder % 5 == 0 ? "top" + std::to_string(i)
+                                        : "f" + std::to_string(folder % 6) + "\\g" + std::to_string(folder) +
+                                              "\\n" + std::to_string(i));
     }
     std::set<const TDirectoryNode*> pumpedWithEmptyList;
     bool loadedDuringPump = false;
@@ -214,9 +214,9 @@ TEST_F(ArchiveTest, EachPumpSeesExactlyTheEntriesFiledBeforeIt) {
     Strings names;
     for (int i = 0; i < 600; ++i) {
         const int folder = i < 300 ? i % 7 : (i * 13) % 40;
-        names.push_back(folder == 0
-                            ? Joined("top", i)
-                            : Joined("d", folder % 4, "\\f", folder, folder % 5 == 0 ? ":c" : "\\", i));
+        names.push_back(folder == 0 ? "top" + std::to_string(i)
+                                    : "d" + std::to_string(folder % 4) + "\\f" + std::to_string(folder) +
+                                          (folder % 5 == 0 ? ":c" : "\\") + std::to_string(i));
     }
     const auto nodes = [this] {
         std::vector<TDirectoryNode*> all;
@@ -270,7 +270,7 @@ TEST_F(ArchiveTest, TellsTheObserverInOrder) {
 TEST_F(ArchiveTest, CancelAtAPumpLeavesNothingLoaded) {
     Strings names;
     for (int i = 0; i < 20; ++i)
-        names.push_back(Joined("d", i, "\\f"));
+        names.push_back("d" + std::to_string(i) + "\\f");
     View.CancelAtPump = 3;
     EXPECT_FALSE(Archive.Load(Write(names), View));
     EXPECT_EQ(View.Pumps, 3) << "no pump after the one that cancelled";

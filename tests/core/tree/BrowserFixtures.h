@@ -4,7 +4,6 @@
 #include "testing/TempDir.h"
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace browsertest {
@@ -20,20 +19,6 @@ inline std::string WriteArchive(const rcftest::TempDir& dir, const std::string& 
     const std::string path = dir.File(fileName);
     rcftest::WriteBytes(path, rcftest::BuildSimple(files));
     return path;
-}
-
-// The parts one after the other, numbers in decimal. Built by appending:
-// GCC 12 at -O3 misreports `"text" + std::to_string(n)` (-Wrestrict).
-template <class... TParts> std::string Joined(const TParts&... parts) {
-    std::string text;
-    const auto add = [&text](const auto& part) {
-        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(part)>>)
-            text += std::to_string(part);
-        else
-            text += part;
-    };
-    (add(parts), ...);
-    return text;
 }
 
 } // namespace browsertest

@@ -1,5 +1,4 @@
 #include "core/tree/DirectoryTree.h"
-#include "tests/core/tree/BrowserFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +60,8 @@ TEST(NameRules, PathFileNameSplitsAtSlashBackslashOrColon) {
 class TRecordingObserver final : public ITreeObserver {
   public:
     void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
-        Calls.push_back(browsertest::Joined("before ", parent ? parent->Text : std::string("<none>"), " ",
-                                            row, " of ", parent ? parent->Children.size() : 0));
+        Calls.push_back("before " + (parent ? parent->Text : std::string("<none>")) + " " +
+                        std::to_string(row) + " of " + std::to_string(parent ? parent->Children.size() : 0));
     }
     void NodeAdded(TDirectoryNode* node) override { Calls.push_back("after " + node->Text); }
     std::vector<std::string> Calls;
@@ -121,7 +120,7 @@ TEST(FindChildNode, IndexAgreesWithScanForManyChildren) {
     };
     std::vector<std::string> texts = {"", "a", "A", std::string("\0z", 2), "\xE4", "co-op", "coop"};
     for (int i = 0; i < 5000; ++i)
-        texts.push_back(browsertest::Joined("dir", i));
+        texts.push_back("dir" + std::to_string(i));
     TDirectoryNode root;
     std::vector<std::string> probes = {"missing", "Dir1", "dir", "dir5000", std::string("\0", 1), "\xC4"};
     for (const std::string& text : texts) {
@@ -154,7 +153,7 @@ struct TFewValuesHash {
 template <class THash> void ExpectNumbersLikeAMap(int distinctKeys) {
     std::vector<std::string> keys = {"", "a\\", "A\\", std::string("a\\\0b\\", 5), "a\\b:", "a\\b", "\xE4\\"};
     for (int i = 0; i < distinctKeys; ++i)
-        keys.push_back(browsertest::Joined("data\\area", i % 97, "\\zone", i, "\\"));
+        keys.push_back("data\\area" + std::to_string(i % 97) + "\\zone" + std::to_string(i) + "\\");
     TKeyNumbering<THash> numbering;
     std::unordered_map<std::string, std::uint32_t> expected;
     // Every key three times, interleaved, so that hits follow growth.
