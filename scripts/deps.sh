@@ -8,6 +8,7 @@ packages=(cmake ninja-build g++ pkg-config
           googletest libgtest-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev clang-format
           libcli11-dev nlohmann-json3-dev
+          qt6-svg-dev
           "$@")
 
 missing=()
