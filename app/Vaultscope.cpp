@@ -1,10 +1,11 @@
 // The program's entry: the application with its title, the command line, the
-// main window with the archive named there, the event loop until the window
-// closes.
+// main window taking dropped archives, the archive named on the command line,
+// the event loop until the window closes.
+#include "gui/window/ArchiveDrop.h"
 #include "gui/window/Dialogs.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
-#include "gui/window/OpenAtStart.h"
+#include "gui/window/QueuedOpen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,7 +35,8 @@ int main(int argc, char* argv[]) {
     }
 
     TfrmMain frmMain;
+    AcceptArchiveDrops(frmMain);
     frmMain.show();
-    if (!archives.isEmpty()) OpenAtStart(frmMain, archives.front());
+    if (!archives.isEmpty()) QueueArchiveOpen(frmMain, archives.front());
     return QApplication::exec();
 }
