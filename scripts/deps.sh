@@ -8,6 +8,9 @@ packages=(cmake ninja-build g++ pkg-config
           googletest libgtest-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev clang-format
           libcli11-dev nlohmann-json3-dev
+          qt6-svg-dev
+          desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+          man-db groff-base dpkg-dev
           "$@")
 
 missing=()

@@ -3,10 +3,12 @@
 #   0. the layering and format checks: no Qt header under core/ or cli/, and
 #      every source formatted as .clang-format says;
 #   1. the full build (core, window, command line) with warnings as errors;
-#   2. the core alone without Qt (the link line proves it needs none);
-#   3. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   4. the fuzz target for a bounded time.
-# FUZZ_SECONDS (default 60) bounds step 4; SKIP_FUZZ=1 leaves it out.
+#   2. the desktop files and the Debian package (scripts/check-desktop.sh on
+#      the full build and the package that scripts/package.sh makes);
+#   3. the core alone without Qt (the link line proves it needs none);
+#   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   5. the fuzz target for a bounded time.
+# FUZZ_SECONDS (default 60) bounds step 5; SKIP_FUZZ=1 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -27,6 +29,10 @@ step "full build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test -j"$jobs" --timeout 600
+
+step "desktop files and the Debian package"
+deb=$(scripts/package.sh build-package)
+scripts/check-desktop.sh build-test "$deb"
 
 step "core without Qt"
 cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF -DVS_WERROR=ON >/dev/null

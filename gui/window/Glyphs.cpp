@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <functional>
 
@@ -59,34 +60,6 @@ QPixmap FolderPixmap(int size, bool open) {
         size, [open](QPainter& painter) { DrawFolder(painter, open); }, 16.0);
 }
 
-// A vault door (a dark rounded square with a dial) behind a yellow folder: the
-// program looks into archives.
-void DrawProgram(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient steel(0, 0, 0, 32);
-    steel.setColorAt(0, QColor(0x4a, 0x6f, 0x8f));
-    steel.setColorAt(1, QColor(0x22, 0x3a, 0x52));
-    painter.setPen(QPen(QColor(0x15, 0x25, 0x35), 1.0));
-    painter.setBrush(steel);
-    painter.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 5, 5);
-    painter.setBrush(QColor(0xd8, 0xe2, 0xea));
-    painter.setPen(QPen(QColor(0x15, 0x25, 0x35), 1.0));
-    painter.drawEllipse(QPointF(21, 11), 6.5, 6.5);
-    painter.setPen(QPen(QColor(0x22, 0x3a, 0x52), 1.6, Qt::SolidLine, Qt::RoundCap));
-    for (int spoke = 0; spoke < 3; ++spoke) {
-        painter.save();
-        painter.translate(21, 11);
-        painter.rotate(spoke * 60.0);
-        painter.drawLine(QPointF(-4.5, 0), QPointF(4.5, 0));
-        painter.restore();
-    }
-    painter.save();
-    painter.translate(2, 12);
-    painter.scale(1.1, 1.1);
-    DrawFolder(painter, true);
-    painter.restore();
-}
-
 } // namespace
 
 QPixmap FolderGlyph(int imageIndex) {
@@ -106,8 +79,22 @@ QIcon FolderIcon(int imageIndex) {
 }
 
 QIcon ProgramIcon() {
+    // The library is static: its resources are registered where they are
+    // first needed rather than left to the linker.
+    Q_INIT_RESOURCE(ProgramIcon);
+    // Rendered here rather than handed to QIcon as a file: QIcon would need
+    // the SVG icon plugin at run time, a dependency that no linker and no
+    // package tool sees.
+    QSvgRenderer renderer(QStringLiteral(":/icons/ProgramIcon.svg"));
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(Paint(size, DrawProgram, 32.0));
+    if (!renderer.isValid()) return icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
     return icon;
 }

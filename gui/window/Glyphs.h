@@ -14,5 +14,7 @@ QPixmap FolderGlyph(int imageIndex);
 // open folder while the node is selected.
 QIcon FolderIcon(int imageIndex);
 
-// The program's icon, for the window and the application.
+// The program's icon, for the window and the application: the scalable icon
+// that is installed for the desktop, embedded as a resource. Null if that
+// resource cannot be read.
 QIcon ProgramIcon();

@@ -1,0 +1,59 @@
+#include "gui/window/ArchiveDrop.h"
+
+#include "gui/window/Main.h"
+#include "gui/window/QueuedOpen.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+QString FirstLocalFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+// Watches the window from outside: the window's children accept no drops,
+// so every drag over the window reaches the window itself.
+class TArchiveDropFilter final : public QObject {
+  public:
+    explicit TArchiveDropFilter(TfrmMain& window) : QObject(&window), W(window) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &W) return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString file = FirstLocalFile(drop->mimeData());
+            if (file.isEmpty() || !CanOpenArchive(W) || !(drop->possibleActions() & Qt::CopyAction)) {
+                drop->ignore();
+                return true;
+            }
+            // A copy whatever the source proposes: after an accepted move
+            // the source may delete the archive.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (event->type() == QEvent::Drop) QueueArchiveOpen(W, file);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+  private:
+    TfrmMain& W;
+};
+
+} // namespace
+
+void AcceptArchiveDrops(TfrmMain& window) {
+    window.setAcceptDrops(true);
+    window.installEventFilter(new TArchiveDropFilter(window));
+}
