@@ -2,8 +2,13 @@
 
 #include "core/archive/NameCodec.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -216,9 +221,28 @@ class TNamePattern::TBuilder {
                 if (Contains(atom, static_cast<unsigned char>(byte)))
                     floating.Skip[byte] = static_cast<std::uint32_t>(segment.Length - 1 - j);
         }
+        floating.QuickSkip = floating.Skip;
+        const TByteSet& last = FPattern.FAtoms[segment.First + segment.Length - 1];
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (Contains(last, static_cast<unsigned char>(byte))) floating.QuickSkip[byte] = 0;
+        floating.ScanInBlocks = FewBytes(FPattern.FAtoms[segment.First], floating.FirstLanes) &&
+                                FewBytes(last, floating.LastLanes);
         return floating;
     }
 
+    // Spreads the bytes of `atom` over `lanes` when there are at most four.
+    static bool FewBytes(const TByteSet& atom, TFloatingSegment::TLanes& lanes) {
+        std::size_t count = 0;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            if (!Contains(atom, static_cast<unsigned char>(byte))) continue;
+            if (count == lanes.size()) return false;
+            lanes[count++].fill(static_cast<unsigned char>(byte));
+        }
+        if (count == 0) return false; // a character that matches nothing
+        for (std::size_t i = count; i < lanes.size(); ++i)
+            lanes[i] = lanes[0];
+        return true;
+    }
     TNamePattern& FPattern;
     const TCaseMode FMode;
     std::vector<TSegment> FSegments;
@@ -264,15 +288,97 @@ bool TNamePattern::SegmentMatchesAt(const TSegment& segment, const unsigned char
 
 std::size_t TNamePattern::Find(const TFloatingSegment& floating, const unsigned char* bytes, std::size_t from,
                                std::size_t to) const {
-    const std::size_t length = floating.Segment.Length;
-    if (to - from < length) return std::string_view::npos;
-    const TByteSet& last = FAtoms[floating.Segment.First + length - 1];
-    const std::size_t lastStart = to - length;
-    for (std::size_t pos = from; pos <= lastStart;) {
-        const unsigned char byte = bytes[pos + length - 1];
-        if (((last[byte >> 6] >> (byte & 63)) & 1u) != 0 && SegmentMatchesAt(floating.Segment, bytes + pos))
-            return pos;
-        pos += floating.Skip[byte];
+    if (to - from < floating.Segment.Length) return std::string_view::npos;
+    const std::size_t found = FindInBlocks(floating, bytes, from, to);
+    if (found != std::string_view::npos) return found;
+    return FindBySkipping(floating, bytes, from, to);
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// The places of `block` that hold one of the bytes spread over `lanes`.
+__m128i EqualsAny(__m128i block, const std::array<std::array<unsigned char, 16>, 4>& lanes) {
+    const auto lane = [&lanes](std::size_t i) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[i].data()));
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lane(0)), _mm_cmpeq_epi8(block, lane(1))),
+                        _mm_or_si128(_mm_cmpeq_epi8(block, lane(2)), _mm_cmpeq_epi8(block, lane(3))));
+}
+
+} // namespace
+
+namespace {
+
+// Bit i set when the window at start + i begins with a byte of `first` and
+// ends, `lastOffset` bytes further, with a byte of `last`.
+unsigned Candidates(const unsigned char* start, std::size_t lastOffset,
+                    const std::array<std::array<unsigned char, 16>, 4>& first,
+                    const std::array<std::array<unsigned char, 16>, 4>& last) {
+    const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + lastOffset));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(EqualsAny(firsts, first), EqualsAny(lasts, last))));
+}
+
+} // namespace
+
+// Sixteen windows at once: those whose first and last bytes fit are the
+// candidates, checked one by one. When fewer than sixteen windows are left,
+// the last block is laid over the end, overlapping windows already seen, so
+// that a name of sixteen bytes and more needs no byte-wise search at all.
+// The loads stay inside bytes[from, to).
+std::size_t TNamePattern::FindInBlocks(const TFloatingSegment& floating, const unsigned char* bytes,
+                                       std::size_t& from, std::size_t to) const {
+    if (!floating.ScanInBlocks) return std::string_view::npos;
+    const std::size_t lastOffset = floating.Segment.Length - 1;
+    const std::size_t begin = from;
+    const auto firstMatch = [&](std::size_t start, unsigned candidates) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t window = start + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (SegmentMatchesAt(floating.Segment, bytes + window)) return window;
+        }
+        return std::string_view::npos;
+    };
+    for (; from + lastOffset + 16 <= to; from += 16) {
+        const std::size_t found =
+            firstMatch(from, Candidates(bytes + from, lastOffset, floating.FirstLanes, floating.LastLanes));
+        if (found != std::string_view::npos) return found;
+    }
+    if (from + lastOffset < to && to - begin >= lastOffset + 16) {
+        const std::size_t start = to - lastOffset - 16;
+        const unsigned unseen = ~((1u << (from - start)) - 1u);
+        from = to - lastOffset;
+        return firstMatch(
+            start, unseen & Candidates(bytes + start, lastOffset, floating.FirstLanes, floating.LastLanes));
+    }
+    return std::string_view::npos;
+}
+
+#else
+
+std::size_t TNamePattern::FindInBlocks(const TFloatingSegment&, const unsigned char*, std::size_t&,
+                                       std::size_t) const {
+    return std::string_view::npos;
+}
+
+#endif
+
+// Horspool's search: the window moves on by what its last byte allows.
+std::size_t TNamePattern::FindBySkipping(const TFloatingSegment& floating, const unsigned char* bytes,
+                                         std::size_t from, std::size_t to) const {
+    const std::size_t lastOffset = floating.Segment.Length - 1;
+    const std::uint32_t* quickSkip = floating.QuickSkip.data();
+    for (std::size_t windowEnd = from + lastOffset; windowEnd < to;) {
+        const std::uint32_t skip = quickSkip[bytes[windowEnd]];
+        if (skip != 0) {
+            windowEnd += skip;
+            continue;
+        }
+        const std::size_t start = windowEnd - lastOffset;
+        if (SegmentMatchesAt(floating.Segment, bytes + start)) return start;
+        windowEnd += floating.Skip[bytes[windowEnd]];
     }
     return std::string_view::npos;
 }

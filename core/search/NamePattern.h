@@ -71,10 +71,21 @@ class TNamePattern {
     };
     // A segment searched for between the head and the tail, with the skip
     // distances of a Horspool search: how far the window may move on when its
-    // last byte has a given value.
+    // last byte has a given value. QuickSkip is the same but 0 for the bytes
+    // the segment's last character accepts, so that the common case, a byte
+    // that cannot end a match, costs one look-up.
+    // When its first and last characters accept at most four bytes each (a
+    // letter and its partner, say), those bytes stand in FirstLanes and
+    // LastLanes, each repeated sixteen times, for a scan of sixteen windows
+    // at a time; unused places repeat a byte.
     struct TFloatingSegment {
+        using TLanes = std::array<std::array<unsigned char, 16>, 4>;
         TSegment Segment;
         std::array<std::uint32_t, 256> Skip{};
+        std::array<std::uint32_t, 256> QuickSkip{};
+        bool ScanInBlocks = false;
+        alignas(16) TLanes FirstLanes{};
+        alignas(16) TLanes LastLanes{};
     };
     class TBuilder;
 
@@ -84,6 +95,12 @@ class TNamePattern {
     // Offset of the leftmost match of `floating` in bytes[from, to), or npos.
     std::size_t Find(const TFloatingSegment& floating, const unsigned char* bytes, std::size_t from,
                      std::size_t to) const;
+    // The first windows, sixteen at a time; the offset of a match, npos when
+    // none, or in `from` where the windows that are left begin.
+    std::size_t FindInBlocks(const TFloatingSegment& floating, const unsigned char* bytes, std::size_t& from,
+                             std::size_t to) const;
+    std::size_t FindBySkipping(const TFloatingSegment& floating, const unsigned char* bytes, std::size_t from,
+                               std::size_t to) const;
 
     std::vector<TByteSet> FAtoms;
     // Without a star the whole pattern is FTail and must cover the name part

@@ -22,8 +22,11 @@ TReference ReferenceOf(const std::string& utf8, TCaseMode mode) {
 }
 
 // Compiles `utf8` and compares it with the reference on every name; a
-// malformed pattern must be refused by both.
-void ExpectSameAsReference(const std::string& utf8, const std::vector<std::string>& names, TCaseMode mode) {
+// malformed pattern must be refused by both. Each name is handed over as the
+// front of a longer buffer that goes on with `behind`, as the reader's names
+// do, so that a look past a name's end shows.
+void ExpectSameAsReference(const std::string& utf8, const std::vector<std::string>& names, TCaseMode mode,
+                           const std::string& behind = "") {
     const TReference reference = ReferenceOf(utf8, mode);
     if (ReferenceMalformed(reference)) {
         EXPECT_THROW(TNamePattern::Compile(utf8, mode), EPatternError) << utf8;
@@ -31,7 +34,8 @@ void ExpectSameAsReference(const std::string& utf8, const std::vector<std::strin
     }
     const TNamePattern pattern = TNamePattern::Compile(utf8, mode);
     for (const std::string& name : names)
-        ASSERT_EQ(pattern.Matches(name), ReferenceMatches(reference, name))
+        ASSERT_EQ(pattern.Matches(std::string_view(name + behind).substr(0, name.size())),
+                  ReferenceMatches(reference, name))
             << "pattern \"" << utf8 << "\" name \"" << Cp1252ToUtf8(name) << "\" case "
             << (mode == TCaseMode::Sensitive ? "sensitive" : "folded");
 }
@@ -197,6 +201,53 @@ TEST(NamePattern, AgreesWithTheReferenceOnRandomPatterns) {
             pattern += patternTokens[random() % patternTokens.size()];
         for (const TCaseMode mode : {TCaseMode::Insensitive, TCaseMode::Sensitive})
             ExpectSameAsReference(pattern, names, mode);
+    }
+}
+
+// Long names, so that the search takes its sixteen-byte steps, and its last
+// step, laid over the end, overlaps windows already looked at.
+TEST(NamePattern, AgreesWithTheReferenceOnLongNames) {
+    const std::vector<std::string> patternTokens = {"a", "A", "b", "\u00e9", "\u00c9", "\\",
+                                                    ".", "x", "?", "[ab]",   "[!a]",   "*"};
+    const std::vector<char> nameBytes = {'a', 'A', 'b', '\xE9', '\xC9', '\\', '.', 'x', 'x', 'x', '\0'};
+    std::mt19937 random(1252);
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) {
+        std::string name;
+        const auto length = random() % 80;
+        for (unsigned j = 0; j < length; ++j)
+            name += nameBytes[random() % nameBytes.size()];
+        names.push_back(name);
+    }
+    const std::string behind = "abab\xE9\xC9.\\";
+    for (int i = 0; i < 900; ++i) {
+        std::string pattern;
+        const auto length = 1 + random() % 6;
+        int stars = 0;
+        for (unsigned j = 0; j < length; ++j) {
+            // Plain texts half of the time; at most two stars keep the reference quick.
+            const std::size_t kinds =
+                i % 2 == 0 ? 8 : (stars < 2 ? patternTokens.size() : patternTokens.size() - 1);
+            const std::string& token = patternTokens[random() % kinds];
+            stars += token == "*";
+            pattern += token;
+        }
+        for (const TCaseMode mode : {TCaseMode::Insensitive, TCaseMode::Sensitive})
+            ExpectSameAsReference(pattern, names, mode);
+    }
+}
+
+// A window that would end one byte too far finds "xa" across the end of the
+// name, or of the part before a glob's tail, at every length.
+TEST(NamePattern, NoMatchReachesPastTheEnd) {
+    const TNamePattern plain = TNamePattern::Compile("xa");
+    const TNamePattern beforeTail = TNamePattern::Compile("*xa*a");
+    for (std::size_t length = 0; length < 70; ++length) {
+        const std::string buffer = std::string(length, 'x') + "a";
+        EXPECT_FALSE(plain.Matches(std::string_view(buffer).substr(0, length))) << length;
+        EXPECT_TRUE(plain.Matches(buffer) == (length > 0)) << length;
+        EXPECT_FALSE(beforeTail.Matches(buffer)) << length;
+        EXPECT_TRUE(beforeTail.Matches(buffer + "a") == (length > 0)) << length;
     }
 }
 
