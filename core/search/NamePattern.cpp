@@ -387,6 +387,7 @@ namespace {
 
 // Offset behind the last backslash of the name, 0 when it has none.
 std::size_t FileNamePartStart(const unsigned char* bytes, std::size_t size) {
+    if (size == 0) return 0; // an empty view may carry no pointer at all
 #if defined(__GLIBC__)
     const void* last = ::memrchr(bytes, '\\', size);
     return last == nullptr ? 0

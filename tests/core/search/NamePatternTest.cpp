@@ -242,6 +242,8 @@ TEST(NamePattern, AgreesWithTheReferenceOnLongNames) {
 TEST(NamePattern, NoMatchReachesPastTheEnd) {
     const TNamePattern plain = TNamePattern::Compile("xa");
     const TNamePattern beforeTail = TNamePattern::Compile("*xa*a");
+    EXPECT_FALSE(plain.Matches(std::string_view()));
+    EXPECT_TRUE(TNamePattern::Compile("*").Matches(std::string_view()));
     for (std::size_t length = 0; length < 70; ++length) {
         const std::string buffer = std::string(length, 'x') + "a";
         EXPECT_FALSE(plain.Matches(std::string_view(buffer).substr(0, length))) << length;
