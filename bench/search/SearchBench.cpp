@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #ifdef VS_SEARCH_BENCH_QT
@@ -88,22 +89,40 @@ void BM_SearchPlainInSlices(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchPlainInSlices)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-#ifdef VS_SEARCH_BENCH_QT
-
 std::size_t HeapInUse() {
     const struct mallinfo2 info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
+// Heap a search takes per entry, the compiled pattern and the list of matches
+// included, when every entry matches.
+void BM_SearchMemoryPerEntry(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    const TRcfReader& reader = Reader();
+    const std::size_t before = HeapInUse();
+    {
+        const TNamePattern pattern = TNamePattern::Compile(kPlainQueries[2].Text);
+        std::vector<std::int32_t> matches;
+        FindMatchingEntries(reader, pattern, 0, reader.Count(), matches);
+        state.counters["search_bytes_per_entry"] = static_cast<double>(HeapInUse() - before) / reader.Count();
+    }
+}
+BENCHMARK(BM_SearchMemoryPerEntry)->Iterations(1);
+
+#ifdef VS_SEARCH_BENCH_QT
+
+std::unique_ptr<QStringListModel> BuildNameModel() {
+    const TRcfReader& reader = Reader();
+    QStringList names;
+    names.reserve(reader.Count());
+    for (std::int32_t i = 0; i < reader.Count(); ++i)
+        names.push_back(QString::fromStdString(Cp1252ToUtf8(reader.FileNameView(i))));
+    return std::make_unique<QStringListModel>(std::move(names));
+}
+
 QStringListModel& NameModel() {
-    static QStringListModel* model = [] {
-        const TRcfReader& reader = Reader();
-        QStringList names;
-        names.reserve(reader.Count());
-        for (std::int32_t i = 0; i < reader.Count(); ++i)
-            names.push_back(QString::fromStdString(Cp1252ToUtf8(reader.FileNameView(i))));
-        return new QStringListModel(std::move(names));
-    }();
+    static const std::unique_ptr<QStringListModel> model = BuildNameModel();
     return *model;
 }
 
@@ -115,14 +134,15 @@ void BM_QtProxyFixedString(benchmark::State& state) {
     const QString text = QString::fromUtf8(query.Text).replace('/', '\\');
     int rows = 0;
     for (auto _ : state) {
-        QSortFilterProxyModel proxy;
-        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-        proxy.setSourceModel(&model);
-        proxy.setFilterFixedString(text);
-        rows = proxy.rowCount();
+        auto proxy = std::make_unique<QSortFilterProxyModel>();
+        proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy->setSourceModel(&model);
+        proxy->setFilterFixedString(text);
+        rows = proxy->rowCount();
         state.PauseTiming(); // the proxy's destruction is not filtering
+        proxy.reset();
+        state.ResumeTiming();
     }
-    state.ResumeTiming();
     if (rows != query.Expected) state.SkipWithError("wrong match count");
     state.counters["matches"] = rows;
 }
@@ -133,12 +153,13 @@ BENCHMARK(BM_QtProxyFixedString)->DenseRange(0, 2)->Unit(benchmark::kMillisecond
 void BM_QtMemoryPerEntry(benchmark::State& state) {
     for (auto _ : state) {
     }
+    Reader();
     const std::size_t before = HeapInUse();
-    QStringListModel& model = NameModel();
+    std::unique_ptr<QStringListModel> model = BuildNameModel();
     const std::size_t withModel = HeapInUse();
     QSortFilterProxyModel proxy;
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    proxy.setSourceModel(&model);
+    proxy.setSourceModel(model.get());
     proxy.setFilterFixedString(".dat");
     benchmark::DoNotOptimize(proxy.rowCount());
     const std::size_t withProxy = HeapInUse();

@@ -205,10 +205,19 @@ class TNamePattern::TBuilder {
         for (const TSegment& segment : FSegments)
             p.FMinLength += segment.Length;
         p.FTail = FSegments.back();
-        if (!p.FHasStar) return;
-        p.FHead = FSegments.front();
-        for (std::size_t s = 1; s + 1 < FSegments.size(); ++s)
-            if (FSegments[s].Length > 0) p.FFloating.push_back(Floating(FSegments[s]));
+        if (p.FHasStar) {
+            p.FHead = FSegments.front();
+            for (std::size_t s = 1; s + 1 < FSegments.size(); ++s)
+                if (FSegments[s].Length > 0) p.FFloating.push_back(Floating(FSegments[s]));
+        }
+        // "*.tex": a star before a tail that cannot hold a backslash covers
+        // the rest of the file-name part, wherever that begins.
+        bool tailTakesSeparator = false;
+        for (std::size_t i = 0; i < p.FTail.Length; ++i)
+            tailTakesSeparator = tailTakesSeparator || Contains(p.FAtoms[p.FTail.First + i], '\\');
+        const bool starCoversPart =
+            p.FHasStar && p.FHead.Length == 0 && p.FFloating.empty() && !tailTakesSeparator;
+        p.FFindFileNamePart = p.FFileNamePartOnly && !starCoversPart;
     }
 
     TFloatingSegment Floating(const TSegment& segment) const {
@@ -408,7 +417,7 @@ bool TNamePattern::Matches(std::string_view name) const {
     // The tail first: a glob's literal end rejects most names in a few bytes.
     if (!SegmentMatchesAt(FTail, bytes + size - FTail.Length)) return false;
     std::size_t start = 0;
-    if (FFileNamePartOnly) {
+    if (FFindFileNamePart) {
         start = FileNamePartStart(bytes, size);
         if (size - start < FMinLength) return false;
     }

@@ -112,4 +112,5 @@ class TNamePattern {
     bool FHasStar = false;
     bool FGlob = false;
     bool FFileNamePartOnly = false;
+    bool FFindFileNamePart = false; // where the part begins matters
 };
