@@ -252,6 +252,7 @@ class TNamePattern::TBuilder {
             lanes[i] = lanes[0];
         return true;
     }
+
     TNamePattern& FPattern;
     const TCaseMode FMode;
     std::vector<TSegment> FSegments;
