@@ -234,22 +234,29 @@ class TNamePattern::TBuilder {
         const TByteSet& last = FPattern.FAtoms[segment.First + segment.Length - 1];
         for (unsigned byte = 0; byte < 256; ++byte)
             if (Contains(last, static_cast<unsigned char>(byte))) floating.QuickSkip[byte] = 0;
-        floating.ScanInBlocks = FewBytes(FPattern.FAtoms[segment.First], floating.FirstLanes) &&
-                                FewBytes(last, floating.LastLanes);
+        floating.ScanInBlocks =
+            FewBytes(FPattern.FAtoms[segment.First], floating.First) && FewBytes(last, floating.Last);
         return floating;
     }
 
-    // Spreads the bytes of `atom` over `lanes` when there are at most four.
-    static bool FewBytes(const TByteSet& atom, TFloatingSegment::TLanes& lanes) {
+    // Lays the bytes of `atom` out in `lanes` when there are at most four.
+    static bool FewBytes(const TByteSet& atom, TSearchLanes& lanes) {
+        std::array<unsigned char, 4> bytes{};
         std::size_t count = 0;
         for (unsigned byte = 0; byte < 256; ++byte) {
             if (!Contains(atom, static_cast<unsigned char>(byte))) continue;
-            if (count == lanes.size()) return false;
-            lanes[count++].fill(static_cast<unsigned char>(byte));
+            if (count == bytes.size()) return false;
+            bytes[count++] = static_cast<unsigned char>(byte);
         }
         if (count == 0) return false; // a character that matches nothing
-        for (std::size_t i = count; i < lanes.size(); ++i)
-            lanes[i] = lanes[0];
+        if (count == 1 || (count == 2 && (bytes[0] ^ bytes[1]) == 0x20)) {
+            lanes.Masked = true;
+            lanes.Mask.fill(count == 1 ? 0 : 0x20);
+            lanes.Values[0].fill(static_cast<unsigned char>(bytes[0] | lanes.Mask[0]));
+            return true;
+        }
+        for (std::size_t i = 0; i < lanes.Values.size(); ++i)
+            lanes.Values[i].fill(bytes[i < count ? i : 0]);
         return true;
     }
 
@@ -308,28 +315,26 @@ std::size_t TNamePattern::Find(const TFloatingSegment& floating, const unsigned 
 
 namespace {
 
-// The places of `block` that hold one of the bytes spread over `lanes`.
-__m128i EqualsAny(__m128i block, const std::array<std::array<unsigned char, 16>, 4>& lanes) {
-    const auto lane = [&lanes](std::size_t i) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[i].data()));
+// The places of `block` that hold a byte `lanes` accepts.
+__m128i Accepted(__m128i block, const TSearchLanes& lanes) {
+    const auto load = [](const std::array<unsigned char, 16>& lane) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(lane.data()));
     };
-    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lane(0)), _mm_cmpeq_epi8(block, lane(1))),
-                        _mm_or_si128(_mm_cmpeq_epi8(block, lane(2)), _mm_cmpeq_epi8(block, lane(3))));
+    if (lanes.Masked) return _mm_cmpeq_epi8(_mm_or_si128(block, load(lanes.Mask)), load(lanes.Values[0]));
+    const auto& values = lanes.Values;
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, load(values[0])), _mm_cmpeq_epi8(block, load(values[1]))),
+        _mm_or_si128(_mm_cmpeq_epi8(block, load(values[2])), _mm_cmpeq_epi8(block, load(values[3]))));
 }
 
-} // namespace
-
-namespace {
-
-// Bit i set when the window at start + i begins with a byte of `first` and
-// ends, `lastOffset` bytes further, with a byte of `last`.
-unsigned Candidates(const unsigned char* start, std::size_t lastOffset,
-                    const std::array<std::array<unsigned char, 16>, 4>& first,
-                    const std::array<std::array<unsigned char, 16>, 4>& last) {
+// Bit i set when the window at start + i begins with a byte `first` accepts
+// and ends, `lastOffset` bytes further, with a byte `last` accepts.
+unsigned Candidates(const unsigned char* start, std::size_t lastOffset, const TSearchLanes& first,
+                    const TSearchLanes& last) {
     const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
     const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + lastOffset));
     return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(EqualsAny(firsts, first), EqualsAny(lasts, last))));
+        _mm_movemask_epi8(_mm_and_si128(Accepted(firsts, first), Accepted(lasts, last))));
 }
 
 } // namespace
@@ -342,26 +347,29 @@ unsigned Candidates(const unsigned char* start, std::size_t lastOffset,
 std::size_t TNamePattern::FindInBlocks(const TFloatingSegment& floating, const unsigned char* bytes,
                                        std::size_t& from, std::size_t to) const {
     if (!floating.ScanInBlocks) return std::string_view::npos;
-    const std::size_t lastOffset = floating.Segment.Length - 1;
+    const TSegment& segment = floating.Segment;
+    const std::size_t lastOffset = segment.Length - 1;
+    // The first and last characters fit already; the ones between are left.
+    const TSegment inner{segment.First + 1, segment.Length < 2 ? 0 : segment.Length - 2};
     const std::size_t begin = from;
-    const auto firstMatch = [&](std::size_t start, unsigned candidates) {
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const std::size_t window = start + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (SegmentMatchesAt(floating.Segment, bytes + window)) return window;
+    while (from + lastOffset < to) {
+        std::size_t start = from;
+        unsigned unseen = ~0u;
+        if (from + lastOffset + 16 <= to) {
+            from += 16;
+        } else if (to - begin >= lastOffset + 16) {
+            start = to - lastOffset - 16;
+            unseen = ~((1u << (from - start)) - 1u);
+            from = to - lastOffset;
+        } else {
+            break;
         }
-        return std::string_view::npos;
-    };
-    for (; from + lastOffset + 16 <= to; from += 16) {
-        const std::size_t found =
-            firstMatch(from, Candidates(bytes + from, lastOffset, floating.FirstLanes, floating.LastLanes));
-        if (found != std::string_view::npos) return found;
-    }
-    if (from + lastOffset < to && to - begin >= lastOffset + 16) {
-        const std::size_t start = to - lastOffset - 16;
-        const unsigned unseen = ~((1u << (from - start)) - 1u);
-        from = to - lastOffset;
-        return firstMatch(
-            start, unseen & Candidates(bytes + start, lastOffset, floating.FirstLanes, floating.LastLanes));
+        for (unsigned candidates =
+                 unseen & Candidates(bytes + start, lastOffset, floating.First, floating.Last);
+             candidates != 0; candidates &= candidates - 1) {
+            const std::size_t window = start + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (SegmentMatchesAt(inner, bytes + window + 1)) return window;
+        }
     }
     return std::string_view::npos;
 }

@@ -40,6 +40,17 @@ class EPatternError : public ECoreError {
     std::size_t FPosition;
 };
 
+// Part of a compiled pattern: the bytes one pattern character accepts, laid
+// out for comparing sixteen bytes of a name at once. With Masked, byte b is
+// accepted when (b | Mask) is Values[0] (one byte, or a letter and its
+// partner 0x20 apart); else when it is one of the four Values (unused places
+// repeat a byte).
+struct TSearchLanes {
+    alignas(16) std::array<std::array<unsigned char, 16>, 4> Values{};
+    alignas(16) std::array<unsigned char, 16> Mask{};
+    bool Masked = false;
+};
+
 class TNamePattern {
   public:
     // The text as a plain text or as a glob, as above. Throws EPatternError
@@ -74,18 +85,34 @@ class TNamePattern {
     // last byte has a given value. QuickSkip is the same but 0 for the bytes
     // the segment's last character accepts, so that the common case, a byte
     // that cannot end a match, costs one look-up.
-    // When its first and last characters accept at most four bytes each (a
-    // letter and its partner, say), those bytes stand in FirstLanes and
-    // LastLanes, each repeated sixteen times, for a scan of sixteen windows
-    // at a time; unused places repeat a byte.
+    // A segment searched for between the head and the tail, with the skip
+    // distances of a Horspool search: how far the window may move on when its
+    // last byte has a given value. QuickSkip is the same but 0 for the bytes
+    // the segment's last character accepts, so that the common case, a byte
+    // that cannot end a match, costs one look-up.
+    // The bytes one character accepts, laid out for comparing sixteen bytes
+    // at once: with Masked, byte b is accepted when (b | Mask) is Values[0]
+    // (one byte, or a letter and its partner 0x20 apart); else when it is one
+    // of the four Values (unused places repeat a byte).
+    struct TByteLanes {
+        alignas(16) std::array<std::array<unsigned char, 16>, 4> Values{};
+        alignas(16) std::array<unsigned char, 16> Mask{};
+        bool Masked = false;
+    };
+    // A segment searched for between the head and the tail, with the skip
+    // distances of a Horspool search: how far the window may move on when its
+    // last byte has a given value. QuickSkip is the same but 0 for the bytes
+    // the segment's last character accepts, so that the common case, a byte
+    // that cannot end a match, costs one look-up. When its first and last
+    // characters accept at most four bytes each, First and Last hold them for
+    // a scan of sixteen windows at a time.
     struct TFloatingSegment {
-        using TLanes = std::array<std::array<unsigned char, 16>, 4>;
         TSegment Segment;
         std::array<std::uint32_t, 256> Skip{};
         std::array<std::uint32_t, 256> QuickSkip{};
         bool ScanInBlocks = false;
-        alignas(16) TLanes FirstLanes{};
-        alignas(16) TLanes LastLanes{};
+        TSearchLanes First;
+        TSearchLanes Last;
     };
     class TBuilder;
 
