@@ -66,6 +66,7 @@ class TNamePattern {
     static bool LooksLikeGlob(std::string_view utf8);
 
     // `name` is an archive name: raw bytes, folders separated by backslashes.
+    // A compiled pattern never changes, so several threads may match at once.
     bool Matches(std::string_view name) const;
 
     bool IsGlob() const { return FGlob; }
