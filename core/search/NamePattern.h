@@ -17,9 +17,10 @@
 // glob: '*' stands for any run of characters and '?' for any one, folder
 // separators included; "[abc]", "[a-z]" and "[!x]" are classes of one
 // character ("]" first in a class, and "-" first or last, stand for
-// themselves; a range runs over Windows-1252 byte values). A glob without a folder separator outside its
-// classes is matched against the file-name part of a name (after its last backslash), a glob with one against
-// the whole name. In every kind of text a slash stands for the archive's backslash.
+// themselves; a range runs over Windows-1252 byte values). A glob without a
+// folder separator outside its classes is matched against the file-name part
+// of a name (after its last backslash), a glob with one against the whole
+// name. In every kind of text a slash stands for the archive's backslash.
 //
 // Case is folded for ASCII and for the Windows-1252 letters unless the mode
 // says otherwise. A character that Windows-1252 cannot hold matches no
