@@ -15,6 +15,8 @@ struct TListOptions {
     bool Long = false;
     bool Json = false;
     bool NullTerminated = false;
+    std::vector<std::string> Match; // --match patterns, UTF-8; empty: every entry
+    bool CaseSensitive = false;
 };
 TExitCode RunList(const TListOptions& options);
 
@@ -43,5 +45,7 @@ struct TExtractOptions {
     std::vector<std::string> Folders; // UTF-8 archive paths; empty: every entry
     bool Quiet = false;
     bool KeepGoing = false;
+    std::vector<std::string> Match; // --match patterns, UTF-8; excludes Folders
+    bool CaseSensitive = false;
 };
 TExitCode RunExtract(const TExtractOptions& options);

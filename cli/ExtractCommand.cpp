@@ -1,6 +1,7 @@
 #include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
+#include "cli/NameMatch.h"
 #include "cli/ProgressBar.h"
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
@@ -90,10 +91,16 @@ class TExtraction {
         totals.Add(std::move(report));
     }
 
+    // The entries --match took, each to DEST + its whole archive name.
+    void Matching(const std::vector<std::int32_t>& entries, TExtractTotals& totals) {
+        EachEntry(entries, 0, totals);
+    }
+
   private:
     // The engine's runs end at the first failure; going past it needs the
     // entries one at a time, through the engine's own writer so that
-    // containment and the report stay the same.
+    // containment and the report stay the same. Without --keep-going the
+    // first failure ends the run, as in the engine's.
     void EachEntry(const std::vector<std::int32_t>& entries, std::size_t prefixLength,
                    TExtractTotals& totals) {
         TExtractReport report;
@@ -103,6 +110,10 @@ class TExtraction {
             try {
                 writer.Extract(index, prefixLength);
             } catch (const ECoreError& error) {
+                if (!FOptions.KeepGoing) {
+                    totals.Add(std::move(report));
+                    throw;
+                }
                 totals.Failures.push_back({index, error.what()});
             }
         }
@@ -143,25 +154,47 @@ void ReportFailures(const std::vector<TFailure>& failures, TRcfReader& reader) {
     ShowMessage(message);
 }
 
+// The entries --match takes; none is a failure, found before anything is written.
+std::vector<std::int32_t> MatchedEntries(TArchive& archive, const std::vector<TNamePattern>& patterns,
+                                         const TExtractOptions& options) {
+    std::vector<std::int32_t> entries = MatchingEntries(archive.Reader(), patterns);
+    if (entries.empty()) {
+        std::string quoted;
+        for (const std::string& text : options.Match)
+            quoted += (quoted.empty() ? "\"" : ", \"") + PrintableText(text) + "\"";
+        throw ECliError(std::string("no entry matches ") + (options.Match.size() > 1 ? "any of " : "") +
+                        quoted);
+    }
+    return entries;
+}
+
 } // namespace
 
 TExitCode RunExtract(const TExtractOptions& options) {
     if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
+    const std::vector<TNamePattern> patterns = CompileMatchPatterns(options.Match, options.CaseSensitive);
     TArchive archive;
     archive.Load(options.Archive);
-    // Unknown folders are refused before anything is written.
+    // Unknown folders, and patterns that match nothing, are refused before anything is written.
     const std::vector<const TDirectoryNode*> nodes = FindFolders(archive, options);
+    const std::vector<std::int32_t> matched =
+        patterns.empty() ? std::vector<std::int32_t>{} : MatchedEntries(archive, patterns, options);
 
     ForceDirectories(options.Destination);
     if (!DirectoryExists(options.Destination))
         throw ECliError("the destination folder \"" + PrintableText(options.Destination) +
                         "\" cannot be created");
 
-    TProgressBar progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1, FileTotal(archive, nodes));
+    TProgressBar progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1,
+                          patterns.empty() ? FileTotal(archive, nodes)
+                                           : static_cast<std::int64_t>(matched.size()));
     TExtraction extraction(archive, options, progress);
     TExtractTotals totals;
     try {
-        if (nodes.empty()) extraction.All(totals);
+        if (!patterns.empty())
+            extraction.Matching(matched, totals);
+        else if (nodes.empty())
+            extraction.All(totals);
         for (const TDirectoryNode* node : nodes)
             extraction.Folder(*node, totals);
     } catch (...) {

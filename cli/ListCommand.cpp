@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
+#include "cli/NameMatch.h"
 #include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 
@@ -8,33 +9,36 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
-void ListPlain(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
+// The entries a listing shows, ascending: every entry, or those --match took.
+using TListed = std::vector<std::int32_t>;
+
+void ListPlain(const TRcfReader& reader, const TListed& listed, const TListOptions& options, TStdout& out) {
     const char terminator = options.NullTerminated ? '\0' : '\n';
-    const std::int32_t count = reader.Count();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : listed) {
         out.Write(Cp1252ToUtf8(reader.FileNameView(i)));
         out.Write(terminator);
     }
 }
 
-void ListLong(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
-    const std::int32_t count = reader.Count();
+void ListLong(const TRcfReader& reader, const TListed& listed, const TListOptions& options, TStdout& out) {
     std::uint32_t maxSize = 0;
     std::uint32_t maxOffset = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : listed) {
         const TFileEntry entry = reader.Entry(i);
         maxSize = std::max(maxSize, entry.Size);
         maxOffset = std::max(maxOffset, entry.Offset);
     }
-    const int indexWidth = DecimalWidth(count > 0 ? static_cast<std::uint64_t>(count - 1) : 0);
+    const int indexWidth = DecimalWidth(listed.empty() ? 0 : static_cast<std::uint64_t>(listed.back()));
     const int sizeWidth = DecimalWidth(maxSize);
     const int offsetWidth = DecimalWidth(maxOffset);
     const char terminator = options.NullTerminated ? '\0' : '\n';
     char columns[96];
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : listed) {
         const TFileEntry entry = reader.Entry(i);
         std::snprintf(columns, sizeof columns, "%*" PRId32 "  %*" PRIu32 "  %*" PRIu32 "  0x%08" PRIX32 "  ",
                       indexWidth, i, sizeWidth, entry.Size, offsetWidth, entry.Offset, entry.Ident);
@@ -45,8 +49,9 @@ void ListLong(const TRcfReader& reader, const TListOptions& options, TStdout& ou
 }
 
 // One document, written an entry at a time so that a million entries never
-// stand in memory as a tree of values.
-void ListJson(const TRcfReader& reader, const TListOptions& options, TStdout& out) {
+// stand in memory as a tree of values. "count" is the archive's entry count,
+// whatever --match leaves out.
+void ListJson(const TRcfReader& reader, const TListed& listed, const TListOptions& options, TStdout& out) {
     using nlohmann::ordered_json;
     const std::int32_t count = reader.Count();
     ordered_json head;
@@ -58,7 +63,7 @@ void ListJson(const TRcfReader& reader, const TListOptions& options, TStdout& ou
     // Cut the closing "]}" of the empty entry array; the entries follow.
     text.resize(text.size() - 2);
     out.Write(text);
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : listed) {
         const TFileEntry entry = reader.Entry(i);
         ordered_json item;
         item["index"] = i;
@@ -67,7 +72,7 @@ void ListJson(const TRcfReader& reader, const TListOptions& options, TStdout& ou
         item["size"] = entry.Size;
         item["offset"] = entry.Offset;
         item["ident"] = entry.Ident;
-        out.Write(i == 0 ? "\n" : ",\n");
+        out.Write(i == listed.front() ? "\n" : ",\n");
         out.Write(item.dump());
     }
     out.Write("\n]}\n");
@@ -76,15 +81,25 @@ void ListJson(const TRcfReader& reader, const TListOptions& options, TStdout& ou
 } // namespace
 
 TExitCode RunList(const TListOptions& options) {
+    const std::vector<TNamePattern> patterns = CompileMatchPatterns(options.Match, options.CaseSensitive);
     TRcfReader reader;
     reader.Open(options.Archive);
+    TListed listed;
+    if (patterns.empty()) {
+        listed.resize(static_cast<std::size_t>(reader.Count()));
+        std::iota(listed.begin(), listed.end(), 0);
+    } else {
+        listed = MatchingEntries(reader, patterns);
+        // As grep: nothing found prints nothing and says so by the status alone.
+        if (listed.empty()) return TExitCode::Failure;
+    }
     TStdout out;
     if (options.Json)
-        ListJson(reader, options, out);
+        ListJson(reader, listed, options, out);
     else if (options.Long)
-        ListLong(reader, options, out);
+        ListLong(reader, listed, options, out);
     else
-        ListPlain(reader, options, out);
+        ListPlain(reader, listed, options, out);
     out.Flush();
     return TExitCode::Ok;
 }

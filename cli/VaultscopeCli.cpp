@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/NameMatch.h"
 #include "core/Version.h"
 #include "core/archive/FileErrors.h"
 
@@ -55,6 +56,14 @@ int main(int argc, char** argv) {
         ->excludes(longFlag);
     listCommand->add_flag("-0,--null", list.NullTerminated,
                           "End each name with a zero byte instead of a line break");
+    auto* listMatch = listCommand
+                          ->add_option("-m,--match", list.Match,
+                                       std::string(kMatchHelp) + "; exit status 1 when none matches")
+                          ->type_name("PATTERN")
+                          ->allow_extra_args(false); // one pattern per --match, so ARCHIVE stays positional
+    listCommand
+        ->add_flag("--case-sensitive", list.CaseSensitive, "Tell upper and lower case apart in --match")
+        ->needs(listMatch);
 
     TTreeOptions tree;
     CLI::App* treeCommand = app.add_subcommand(
@@ -67,9 +76,21 @@ int main(int argc, char** argv) {
     extractCommand->add_option("ARCHIVE", extract.Archive, "The RCF archive")->required();
     extractCommand->add_option("DEST", extract.Destination, "Destination folder; created when missing")
         ->required();
-    extractCommand->add_option("FOLDER", extract.Folders,
-                               "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
-                               "data/sounds); its files land directly in DEST");
+    auto* folders = extractCommand->add_option(
+        "FOLDER", extract.Folders,
+        "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
+        "data/sounds); its files land directly in DEST");
+    auto* extractMatch = extractCommand
+                             ->add_option("-m,--match", extract.Match,
+                                          std::string(kMatchHelp) +
+                                              "; each lands in DEST with its folders; exit status 1 when "
+                                              "none matches")
+                             ->type_name("PATTERN")
+                             ->allow_extra_args(false)
+                             ->excludes(folders);
+    extractCommand
+        ->add_flag("--case-sensitive", extract.CaseSensitive, "Tell upper and lower case apart in --match")
+        ->needs(extractMatch);
     extractCommand->add_flag("-q,--quiet", extract.Quiet, "No progress bar");
     extractCommand->add_flag("-k,--keep-going", extract.KeepGoing,
                              "Go on past an entry that fails and list every failure at the end");
