@@ -178,6 +178,9 @@ class TfrmMain : public QMainWindow {
     QLabel* FStatusLabel = nullptr;
     QString FStatusText;
     QElapsedTimer FStatusShown;
+    // When the progress panel was last let paint during a multi-file run.
+    QElapsedTimer FPanelPainted;
+    static constexpr qint64 kPanelPaintIntervalMs = 30;
     QString FLastOpenFile;
     bool FOpenAgainEnabled = false;
     bool FLoadRunning = false;

@@ -49,6 +49,7 @@ class TfrmMain::TExtractRun {
     // From here until the end of the run nothing may close, reload or rebuild
     // the archive or the tree, since StepProgress lets other commands run.
     explicit TExtractRun(TfrmMain& window) : W(window) {
+        W.FPanelPainted.invalidate();
         W.FExtractRunning = true;
         W.UpdateCommands();
         W.FCancelRequested = false;
@@ -57,6 +58,7 @@ class TfrmMain::TExtractRun {
         W.pbProgress->setValue(0);
     }
     ~TExtractRun() {
+        W.pnExtract->setUpdatesEnabled(true);
         W.FExtractRunning = false;
         W.EndRun();
     }
@@ -145,9 +147,19 @@ void TfrmMain::ExtractDirectory() {
 bool TfrmMain::StepProgress(const std::string& text) {
     lbExtract->setText(QString::fromStdString(text));
     if (pbProgress->value() < pbProgress->maximum()) pbProgress->setValue(pbProgress->value() + 1);
+    // The label and the bar take every file's values, but the panel is painted
+    // at screen rate only: a paint per file would cost more than writing a
+    // small file. Updates come back on just before the pump, which paints the
+    // panel with the values of this moment.
+    const bool paint = !FPanelPainted.isValid() || FPanelPainted.elapsed() >= kPanelPaintIntervalMs;
+    if (paint) {
+        pnExtract->setUpdatesEnabled(true);
+        FPanelPainted.start();
+    }
     // Once per file and without waiting: a Cancel click, repainting and any
     // other command the user chooses are handled here.
     QCoreApplication::processEvents();
+    if (paint && FExtractRunning) pnExtract->setUpdatesEnabled(false);
     return FCancelRequested;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -337,6 +338,47 @@ TEST_F(ExtractCommandsTest, CancelDuringFileKWritesKAndAnnouncesTheNextOnly) {
         EXPECT_EQ(Window->pbProgress->value(), 5);
         EXPECT_EQ(Content(again.File("d/f5")), "d\\f5");
     }
+}
+
+// Painting the panel for every file would cost more than writing small files:
+// the values follow every file, the pixels only the screen's pace.
+TEST_F(ExtractCommandsTest, PanelPaintsAtScreenRateWhileValuesFollowEveryFile) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("d" + std::to_string(i % 30) + "\\f" + std::to_string(i));
+    Open(names);
+    class TPaintCounter final : public QObject {
+      public:
+        int Paints = 0;
+        QElapsedTimer Clock;
+        std::string When;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                ++Paints;
+                When += " " + std::to_string(Clock.elapsed());
+            }
+            return false;
+        }
+    } counter;
+    Window->lbExtract->installEventFilter(&counter);
+    int valuesSeen = 0;
+    QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(),
+                     [&](int value) { valuesSeen += value == valuesSeen + 1 ? 1 : 0; });
+    QElapsedTimer timer;
+    timer.start();
+    counter.Clock.start();
+    Extract(Window->Allfiles1, Out.Path());
+    const qint64 elapsedMs = timer.elapsed();
+
+    EXPECT_EQ(valuesSeen, 3000) << "the bar moves by one for every file";
+    EXPECT_EQ(Window->lbExtract->text(), "d29\\f2999") << "the label names the last file written";
+    EXPECT_GE(counter.Paints, 1) << "the panel is painted at all";
+    // A repaint of the panel may reach the label twice (its own update and
+    // the panel's), so two paints count as one round.
+    EXPECT_LE(counter.Paints, 2 * (elapsedMs / 30 + 2)) << "one round per 30 ms; painted at" << counter.When;
+    EXPECT_LT(counter.Paints, 3000 / 4) << elapsedMs << " ms";
+    EXPECT_TRUE(Window->pnExtract->updatesEnabled()) << "a run leaves the panel able to paint";
+    EXPECT_EQ(Content(Out.File("d29/f2999")), "d29\\f2999");
 }
 
 TEST_F(ExtractCommandsTest, AnErrorHidesThePanelBeforeItsBoxAndKeepsEarlierFiles) {

@@ -1,0 +1,127 @@
+// Times Extract > All files in the real window against vaultscope-cli on the
+// same archive, in interleaved rounds, each into a fresh destination. Run it
+// on a real display server (xvfb-run): offscreen painting costs less than the
+// xcb platform's and would hide what the window's progress panel costs.
+//
+//   window_extract_time CLI ARCHIVE WORK [ROUNDS] [-- CLI-EXTRACT-OPTIONS...]
+//
+// Without ARCHIVE on disk it is written first: 100,000 files of 0-2 KiB in
+// 1,000 folders, each folder's files together.
+#include "gui/window/Dialogs.h"
+#include "gui/window/Main.h"
+#include "testing/RcfBuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the folder dialog with the round's destination; any message box
+// means the run went wrong.
+class TScriptedDialogs final : public IDialogs {
+  public:
+    QString Folder;
+    QStringList Messages;
+    QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString SaveFile(QWidget*, const QString&) override { return {}; }
+    QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
+    void PlainMessage(QWidget*, const QString& text) override { Messages << text; }
+    void ErrorMessage(QWidget*, const QString& text) override { Messages << text; }
+};
+
+void WriteArchive(const std::string& path) {
+    std::vector<rcftest::FileDescription> files;
+    files.reserve(100000);
+    std::uint32_t state = 2024;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::string folder = "data\\f" + std::to_string(i / 100) + "\\";
+        files.push_back({folder + "file" + std::to_string(i) + ".bin",
+                         std::string((state >> 8) % 2048, static_cast<char>('a' + i % 26))});
+    }
+    rcftest::WriteBytes(path, rcftest::BuildSimple(files));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QStringList args = QApplication::arguments().mid(1);
+    QStringList cliOptions;
+    if (const qsizetype dashes = args.indexOf(QStringLiteral("--")); dashes >= 0) {
+        cliOptions = args.mid(dashes + 1);
+        args = args.mid(0, dashes);
+    }
+    if (args.size() < 3) {
+        std::fputs("usage: window_extract_time CLI ARCHIVE WORK [ROUNDS] [-- CLI-OPTIONS...]\n", stderr);
+        return 2;
+    }
+    const QString cli = args[0];
+    const std::string archive = QFile::encodeName(args[1]).toStdString();
+    const std::filesystem::path work = QFile::encodeName(args[2]).toStdString();
+    const int rounds = args.size() > 3 ? args[3].toInt() : 5;
+    if (!std::filesystem::exists(archive)) WriteArchive(archive);
+    std::filesystem::create_directories(work);
+
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& scripted = *dialogs;
+    TfrmMain window(std::move(dialogs));
+    window.show();
+    QApplication::processEvents();
+    window.LoadArchive(archive);
+
+    std::vector<double> windowMs;
+    std::vector<double> cliMs;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which goes first, so that neither always meets a cache
+        // the other has just warmed or a disk the other has just filled.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool windowTurn = (round + turn) % 2 == 0;
+            const std::filesystem::path dest =
+                work / ((windowTurn ? "window-" : "cli-") + std::to_string(round));
+            std::filesystem::remove_all(dest);
+            std::filesystem::create_directories(dest);
+            QElapsedTimer timer;
+            if (windowTurn) {
+                scripted.Folder = QFile::decodeName(QByteArray::fromStdString(dest.string()));
+                timer.start();
+                window.Allfiles1->trigger();
+                windowMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            } else {
+                QStringList command = {QStringLiteral("extract"), QStringLiteral("--quiet")};
+                command << cliOptions << args[1] << QString::fromStdString(dest.string());
+                timer.start();
+                const int code = QProcess::execute(cli, command);
+                cliMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                if (code != 0) std::fprintf(stderr, "vaultscope-cli exited with %d\n", code);
+            }
+            std::filesystem::remove_all(dest);
+        }
+        std::printf("round %d: window %.0f ms, cli %.0f ms\n", round + 1, windowMs.back(), cliMs.back());
+        std::fflush(stdout);
+    }
+    if (!scripted.Messages.isEmpty()) {
+        std::fprintf(stderr, "the window reported: %s\n", qPrintable(scripted.Messages.join(u'\n')));
+        return 1;
+    }
+    const double windowMedian = Median(windowMs);
+    const double cliMedian = Median(cliMs);
+    std::printf("median: window %.0f ms, cli %.0f ms, window/cli %.2f\n", windowMedian, cliMedian,
+                windowMedian / cliMedian);
+    return 0;
+}
