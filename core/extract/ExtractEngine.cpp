@@ -7,12 +7,13 @@
 #include <string>
 #include <utility>
 
-void ExtractFilesTo(TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
-                    TExtractReport& report) {
-    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, report);
+void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
+                    TExtractReport& report, const TExtractRunOptions& options) {
+    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);
     const std::int32_t count = reader.Count();
     for (std::int32_t index = 0; index < count; ++index)
-        if (writer.Extract(index, 0)) return;
+        if (writer.Extract(index, 0)) break;
+    writer.Finish();
 }
 
 namespace {
@@ -55,8 +56,9 @@ std::size_t NodePrefixLength(const TDirectoryNode& node) {
     return length;
 }
 
-TDirectoryExtraction::TDirectoryExtraction(TRcfReader& reader, TStepProgress stepProgress)
-    : FReader(reader), FStepProgress(std::move(stepProgress)) {}
+TDirectoryExtraction::TDirectoryExtraction(const TRcfReader& reader, TStepProgress stepProgress,
+                                           const TExtractRunOptions& options)
+    : FReader(reader), FStepProgress(std::move(stepProgress)), FOptions(options) {}
 
 std::int32_t TDirectoryExtraction::CountFiles(const TDirectoryNode* selected) {
     FFileTotal = 0;
@@ -68,7 +70,7 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
                                      TExtractReport& report) {
     FDestinationFolder = NormaliseDestinationFolder(folder);
     FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
-    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, report);
+    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, report);
     FWriter = &writer;
     try {
         ExtractNodeFiles(selected, TWalkMode::Extract);
@@ -77,6 +79,7 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
         throw;
     }
     FWriter = nullptr;
+    writer.Finish();
 }
 
 bool TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
