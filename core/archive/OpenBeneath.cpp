@@ -57,7 +57,10 @@ int ClassifyNotDirectory(int folder, const std::string& name) {
 int OpenBeneathByKernel(int folder, std::string_view relative, int flags, mode_t mode) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-    how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+    // The kernel refuses a mode that nothing would be created with. O_TMPFILE
+    // carries the bits of O_DIRECTORY, so only all of them mean it.
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    how.mode = creates ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     const std::string path(relative.empty() ? std::string_view(".") : relative);
     long handle;
@@ -68,6 +71,11 @@ int OpenBeneathByKernel(int folder, std::string_view relative, int flags, mode_t
 }
 
 int OpenBeneathByComponents(int folder, std::string_view relative, int flags, mode_t mode) {
+    // As the kernel's way: an absolute path does not start below the folder.
+    if (!relative.empty() && relative.front() == '/') {
+        errno = EXDEV;
+        return -1;
+    }
     // Empty components and "." name the folder reached so far.
     std::string_view rest = relative;
     std::string last = ".";

@@ -11,7 +11,8 @@
 
 // A handle to a file or folder; -1 with errno set on failure. errno is ELOOP
 // when a symbolic link lies on the path (also at its end, also a dangling
-// one) and EXDEV when a ".." component would leave the folder. `flags` are
+// one) and EXDEV for an absolute path or a ".." that would leave the folder
+// (the component walk refuses every ".."). `flags` are
 // those of open(2); O_CLOEXEC is always added.
 int OpenBeneath(int folder, std::string_view relative, int flags, mode_t mode = 0);
 
