@@ -72,7 +72,8 @@ TFile::~TFile() {
     Close();
 }
 
-TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode) {
+TFile::TFile(TFile&& other) noexcept
+    : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode), FSizeAtOpen(other.FSizeAtOpen) {
     other.FHandle = -1;
 }
 
@@ -82,6 +83,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         FHandle = other.FHandle;
         FDevice = other.FDevice;
         FInode = other.FInode;
+        FSizeAtOpen = other.FSizeAtOpen;
         other.FHandle = -1;
     }
     return *this;
@@ -100,7 +102,7 @@ TFile TFile::OpenRead(const std::string& path) {
     if (handle < 0) throw EFOpenError(path);
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;
-    TFile file(handle, info.st_dev, info.st_ino);
+    TFile file(handle, info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size));
     // A folder opens fine under POSIX but is nothing a reader can use.
     if (!known || !S_ISREG(info.st_mode)) throw EFOpenError(path);
     return file;

@@ -48,6 +48,8 @@ class TFile {
 
     // Size of the file now, in bytes.
     std::uint64_t Size() const;
+    // Size of the file when OpenRead opened it, without asking again.
+    std::uint64_t SizeAtOpen() const { return FSizeAtOpen; }
 
     // Reads up to `count` bytes at `position`; returns how many arrived
     // (0 at or behind the end, or on an error). Never throws.
@@ -78,13 +80,14 @@ class TFile {
   private:
     static TFile FinishCreate(int handle, const std::string& shownPath, const TFile* protect);
 
-    TFile(int handle, std::uint64_t device, std::uint64_t inode)
-        : FHandle(handle), FDevice(device), FInode(inode) {}
+    TFile(int handle, std::uint64_t device, std::uint64_t inode, std::uint64_t size = 0)
+        : FHandle(handle), FDevice(device), FInode(inode), FSizeAtOpen(size) {}
     int FHandle = -1;
     // Which file on disk this is, taken once when it is opened: an open file
     // stays the same file, and extraction asks for every file it creates.
     std::uint64_t FDevice = 0;
     std::uint64_t FInode = 0;
+    std::uint64_t FSizeAtOpen = 0;
 };
 
 // Creates every missing folder along `path` (a trailing separator is ignored),

@@ -80,9 +80,19 @@ void TRcfReader::Open(const std::string& path) {
     Close();
     FArchivePath = path;
     FStream = TFile::OpenRead(path);
+    FSizeAtOpen = FStream.SizeAtOpen();
     // Tells extractions in any process that this file is in use, so that
     // none overwrites it.
     FStream.TakeSharedLock();
+    // Closes on every failure without catching and throwing again: each
+    // throw costs, and fuzzing throws on nearly every input.
+    struct TCloseUnlessDone {
+        TRcfReader& Reader;
+        bool Done = false;
+        ~TCloseUnlessDone() {
+            if (!Done) Reader.Close();
+        }
+    } guard{*this};
     try {
         // A file that ends inside the header, the directory or the name table
         // fails the open with a read error: no entry ever carries a byte that
@@ -96,19 +106,15 @@ void TRcfReader::Open(const std::string& path) {
         // Formed in 64 bits: a table near 4 GiB must not wrap to the front.
         ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip);
     } catch (const std::bad_alloc&) {
-        Close();
         throw EOutOfMemory();
-    } catch (...) {
-        Close();
-        throw;
     }
+    guard.Done = true;
 }
 
 void TRcfReader::ReadDirectory(std::int32_t count) {
     // Never allocate for more records than the file can hold.
     const std::uint64_t directoryBytes =
         std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
-    FSizeAtOpen = FStream.Size();
     if (rcf::kDirectoryOffset + directoryBytes > FSizeAtOpen) throw EReadError();
     FEntries.resize(static_cast<std::size_t>(count));
     TWindowReader in(FStream, rcf::kDirectoryOffset, directoryBytes);
@@ -160,7 +166,7 @@ void TRcfReader::SortByOffset() {
 
 void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
     static constexpr std::size_t kPoolBlockSize = 1 << 20;
-    const std::uint64_t fileSize = FStream.Size();
+    const std::uint64_t fileSize = FSizeAtOpen;
     // Every name record takes bytes of the file, so what is left behind the
     // table's start bounds both the window and the name pool.
     const std::uint64_t tableBytes = fileSize > nameTablePosition ? fileSize - nameTablePosition : 0;
