@@ -43,5 +43,6 @@ struct TExtractOptions {
     std::vector<std::string> Folders; // UTF-8 archive paths; empty: every entry
     bool Quiet = false;
     bool KeepGoing = false;
+    unsigned Jobs = 0; // threads that write files; 0: one per processor
 };
 TExitCode RunExtract(const TExtractOptions& options);

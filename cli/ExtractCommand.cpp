@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,10 +26,15 @@ struct TExtractTotals {
     }
 };
 
+unsigned JobsOf(const TExtractOptions& options) {
+    if (options.Jobs > 0) return options.Jobs;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 class TExtraction {
   public:
     TExtraction(TLoadedArchive& archive, const TExtractOptions& options, TProgressBar& progress)
-        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing},
+        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options)},
           FStepProgress([&progress](const std::string& text) {
               progress.Announce(text);
               return false;

@@ -44,7 +44,8 @@ std::string CanonicalChain(std::string_view folderPart) {
     return chain;
 }
 
-TDestinationFolder::TDestinationFolder(std::string path) : FPath(std::move(path)) {}
+TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLock)
+    : FPath(std::move(path)), FCreationLock(creationLock) {}
 
 TDestinationFolder::~TDestinationFolder() {
     for (const TCached& cached : FCache)
@@ -102,13 +103,18 @@ std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, s
 }
 
 TDestinationFolder::TOpened TDestinationFolder::OpenChain(std::string_view folderPart) {
+    std::unique_lock<std::mutex> creating;
+    if (FHandle < 0 && FCreationLock != nullptr) creating = std::unique_lock(*FCreationLock);
     if (!OpenDestination(true)) return {TOpenEnd::Failed, -1};
+    if (creating) creating.unlock();
     std::string chain = CanonicalChain(folderPart);
     if (const int folder = Cached(chain); folder >= 0) return {TOpenEnd::Opened, folder};
     const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
     if (handle >= 0) return {TOpenEnd::Opened, Remember(std::move(chain), handle)};
     if (errno == ELOOP) return {TOpenEnd::SymbolicLink, -1};
     if (errno != ENOENT) return {TOpenEnd::Failed, -1};
+    if (FCreationLock == nullptr) return WalkCreating(chain);
+    const std::lock_guard lock(*FCreationLock);
     return WalkCreating(chain);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,10 @@
 class TDestinationFolder {
   public:
     // `path` is normalised already (NormaliseDestinationFolder). Nothing is
-    // opened or created yet.
-    explicit TDestinationFolder(std::string path);
+    // opened or created yet. Folders are created holding `creationLock`
+    // when one is given, so that writers on several threads never create the
+    // same folder at once.
+    explicit TDestinationFolder(std::string path, std::mutex* creationLock = nullptr);
     ~TDestinationFolder();
     TDestinationFolder(const TDestinationFolder&) = delete;
     TDestinationFolder& operator=(const TDestinationFolder&) = delete;
@@ -55,6 +58,7 @@ class TDestinationFolder {
     TOpened WalkCreating(std::string_view chain);
 
     const std::string FPath;
+    std::mutex* const FCreationLock;
     int FHandle = -1;
     std::vector<TCached> FCache;
     std::uint64_t FUses = 0;

@@ -3,6 +3,7 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
 #include "core/archive/uRcfReader.h"
+#include "core/extract/ParallelRun.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,9 +11,10 @@
 
 TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFolder,
                            const TStepProgress& stepProgress, const TExtractRunOptions& options,
-                           TExtractReport& report)
+                           TExtractReport& report, TRunShared* shared)
     : FReader(reader), FDestinationPath(destinationFolder), FStepProgress(stepProgress), FOptions(options),
-      FReport(report), FDestination(std::move(destinationFolder)) {
+      FReport(report), FShared(shared),
+      FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr) {
     FReport = {};
 }
 
@@ -34,10 +36,7 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
         return false;
     }
 
-    if (FStepProgress && FStepProgress(text)) {
-        FReport.Stopped = true;
-        return true;
-    }
+    if (Announce(text)) return true;
     try {
         if (Write(index, path, FDestinationPath.size() + folderEnd))
             ++FReport.Written;
@@ -48,6 +47,20 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
         FReport.Failures.push_back({index, error.what()});
     }
     return false;
+}
+
+bool TEntryWriter::Announce(const std::string& text) {
+    if (FShared == nullptr) {
+        FReport.Stopped = FStepProgress && FStepProgress(text);
+        return FReport.Stopped;
+    }
+    const std::lock_guard lock(FShared->Callback);
+    // Another thread's stop, or its failure: nothing more is announced.
+    if (FShared->Stop) return true;
+    if (!FStepProgress || !FStepProgress(text)) return false;
+    FShared->Stop = true;
+    FReport.Stopped = true;
+    return true;
 }
 
 bool TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd) {

@@ -8,6 +8,7 @@
 #include <string>
 
 class TRcfReader;
+struct TRunShared;
 
 // Writes the entries of one run below one destination folder: decides
 // containment, announces, creates the folder chain and has the reader copy the
@@ -15,9 +16,10 @@ class TRcfReader;
 // through it, so the rules live in one place.
 class TEntryWriter {
   public:
-    // `destinationFolder` is normalised already. Clears `report`.
+    // `destinationFolder` is normalised already. Clears `report`. With
+    // `shared`, one of several writers of a run on threads of their own.
     TEntryWriter(const TRcfReader& reader, std::string destinationFolder, const TStepProgress& stepProgress,
-                 const TExtractRunOptions& options, TExtractReport& report);
+                 const TExtractRunOptions& options, TExtractReport& report, TRunShared* shared = nullptr);
 
     // One entry, written to the destination folder + its name without the
     // first `prefixLength` bytes. True when the callback asked to stop.
@@ -27,6 +29,8 @@ class TEntryWriter {
     void Finish();
 
   private:
+    // True when the run stops before this file.
+    bool Announce(const std::string& text);
     // False when a symbolic link stood in the way after all.
     bool Write(std::int32_t index, const std::string& path, std::size_t folderEnd);
     void PassOver(std::int32_t index, TRefusal reason);
@@ -36,5 +40,6 @@ class TEntryWriter {
     const TStepProgress& FStepProgress;
     const TExtractRunOptions FOptions;
     TExtractReport& FReport;
+    TRunShared* const FShared;
     TDestinationFolder FDestination;
 };

@@ -1,14 +1,40 @@
 #include "core/extract/ExtractEngine.h"
 
 #include "core/archive/uRcfReader.h"
+#include "core/extract/DestinationFolder.h"
 #include "core/extract/EntryWriter.h"
+#include "core/extract/ParallelRun.h"
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
+
+namespace {
+
+// The entries in index order, one unit per folder chain in the order of its
+// first entry, so that one thread writes all files of a folder.
+TWorkUnits UnitsByFolder(const TRcfReader& reader, std::vector<std::vector<std::int32_t>>& lists) {
+    std::unordered_map<std::string, std::size_t> unitOfChain;
+    for (std::int32_t index = 0; index < reader.Count(); ++index) {
+        const std::string relative = HostRelativePath(reader.FileNameView(index));
+        const auto [it, added] = unitOfChain.emplace(CanonicalChain(HostFolderPart(relative)), lists.size());
+        if (added) lists.emplace_back();
+        lists[it->second].push_back(index);
+    }
+    return TWorkUnits(lists.begin(), lists.end());
+}
+
+} // namespace
 
 void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
                     TExtractReport& report, const TExtractRunOptions& options) {
+    if (options.Jobs > 1) {
+        std::vector<std::vector<std::int32_t>> lists;
+        RunInParallel(reader, NormaliseDestinationFolder(folder), 0, UnitsByFolder(reader, lists),
+                      stepProgress, options, report);
+        return;
+    }
     TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);
     const std::int32_t count = reader.Count();
     for (std::int32_t index = 0; index < count; ++index)
@@ -70,6 +96,14 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
                                      TExtractReport& report) {
     FDestinationFolder = NormaliseDestinationFolder(folder);
     FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
+    if (FOptions.Jobs > 1) {
+        TWorkUnits units;
+        FUnits = &units;
+        ExtractNodeFiles(selected, TWalkMode::Extract);
+        FUnits = nullptr;
+        RunInParallel(FReader, FDestinationFolder, FPrefixLength, units, FStepProgress, FOptions, report);
+        return;
+    }
     TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, report);
     FWriter = &writer;
     try {
@@ -86,6 +120,10 @@ bool TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode m
     if (!node.Entries) return false;
     if (mode == TWalkMode::Count) {
         FFileTotal += static_cast<std::int32_t>(node.Entries->size());
+        return false;
+    }
+    if (FUnits != nullptr) {
+        FUnits->emplace_back(*node.Entries);
         return false;
     }
     for (const std::int32_t index : *node.Entries)

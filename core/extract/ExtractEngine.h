@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ struct TExtractRunOptions {
     // the report's Failures and the run goes on with the next entry, instead
     // of ending the run and propagating.
     bool KeepGoing = false;
+    // Threads that write files side by side; 1 keeps the run on the caller's
+    // thread. With more, the callback is still called by one thread at a
+    // time, announcements come in no fixed order, and the first failure (or
+    // a stop) ends every thread after the file it is writing.
+    unsigned Jobs = 1;
 };
 
 // Extracts every entry, in entry-index order, to folder + archive name.
@@ -112,5 +118,7 @@ class TDirectoryExtraction {
     std::string FDestinationFolder;
     std::size_t FPrefixLength = 0;
     std::int32_t FFileTotal = 0;
-    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs
+    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs on one thread
+    // Only while ExtractTo gathers the nodes' lists for several threads.
+    std::vector<std::span<const std::int32_t>>* FUnits = nullptr;
 };
