@@ -8,19 +8,18 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-// Sequential reads of the directory and the name table through one window,
-// so parsing a million records costs a handful of system calls. Every byte it
-// hands out was read from the file; a shortfall fails the open.
-class TWindowReader {
+// Reads of the header, the directory and the name table through one window,
+// so parsing a million records costs a handful of system calls, and a small
+// archive one. Every byte it hands out was read from the file; a shortfall
+// fails the open.
+class TRcfWindow {
   public:
-    // `limit`: the most bytes that will be asked for, so that a small file
-    // costs a small window.
-    TWindowReader(const TFile& file, std::uint64_t position, std::uint64_t limit)
-        : FFile(file), FPosition(position),
-          FWindowSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(limit, 1, kWindowSize))) {}
+    // `fileSize` bounds the window, so that a small file costs a small one.
+    TRcfWindow(const TFile& file, std::uint64_t fileSize)
+        : FFile(file),
+          FWindowSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize, 1, kWindowSize))) {}
 
+    void MoveTo(std::uint64_t position) { FPosition = position; }
     void Skip(std::uint64_t count) { FPosition += count; }
 
     void Read(void* target, std::size_t count) {
@@ -53,14 +52,12 @@ class TWindowReader {
     }
 
     const TFile& FFile;
-    std::uint64_t FPosition;
+    std::uint64_t FPosition = 0;
     const std::size_t FWindowSize;
     std::unique_ptr<char[]> FWindow;
     std::uint64_t FWindowStart = 0;
     std::size_t FWindowLength = 0;
 };
-
-} // namespace
 
 TRcfReader::TRcfReader() = default;
 
@@ -98,26 +95,28 @@ void TRcfReader::Open(const std::string& path) {
         // fails the open with a read error: no entry ever carries a byte that
         // was not read from this file.
         std::memset(FHeader, 0, sizeof FHeader);
-        FStream.ReadExactAt(FHeader, rcf::kHeaderSize, 0);
+        TRcfWindow in(FStream, FSizeAtOpen);
+        in.Read(FHeader, rcf::kHeaderSize);
         const auto count = static_cast<std::int32_t>(rcf::ReadLE32(FHeader + rcf::kEntryCountField));
         if (count < 0 || count > rcf::kMaxEntryCount) throw ERangeError();
-        ReadDirectory(count);
+        ReadDirectory(count, in);
         SortByOffset();
         // Formed in 64 bits: a table near 4 GiB must not wrap to the front.
-        ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip);
+        ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip,
+                  in);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
     guard.Done = true;
 }
 
-void TRcfReader::ReadDirectory(std::int32_t count) {
+void TRcfReader::ReadDirectory(std::int32_t count, TRcfWindow& in) {
     // Never allocate for more records than the file can hold.
     const std::uint64_t directoryBytes =
         std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
     if (rcf::kDirectoryOffset + directoryBytes > FSizeAtOpen) throw EReadError();
     FEntries.resize(static_cast<std::size_t>(count));
-    TWindowReader in(FStream, rcf::kDirectoryOffset, directoryBytes);
+    in.MoveTo(rcf::kDirectoryOffset);
     unsigned char record[rcf::kDirectoryRecordSize];
     for (TPackedEntry& entry : FEntries) {
         in.Read(record, sizeof record);
@@ -164,13 +163,13 @@ void TRcfReader::SortByOffset() {
     sortRange(sortRange, 0, static_cast<std::int32_t>(FEntries.size()) - 1);
 }
 
-void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
+void TRcfReader::ReadNames(std::uint64_t nameTablePosition, TRcfWindow& in) {
     static constexpr std::size_t kPoolBlockSize = 1 << 20;
     const std::uint64_t fileSize = FSizeAtOpen;
     // Every name record takes bytes of the file, so what is left behind the
-    // table's start bounds both the window and the name pool.
+    // table's start bounds the name pool.
     const std::uint64_t tableBytes = fileSize > nameTablePosition ? fileSize - nameTablePosition : 0;
-    TWindowReader in(FStream, nameTablePosition, tableBytes);
+    in.MoveTo(nameTablePosition);
     std::uint64_t position = nameTablePosition;
     char* block = nullptr;
     std::size_t blockLeft = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class TRcfWindow;
+
 // One entry of the open archive, as its directory record and name give it.
 struct TFileEntry {
     std::uint32_t Ident;
@@ -64,9 +66,9 @@ class TRcfReader {
         const char* NameData;
     };
 
-    void ReadDirectory(std::int32_t count);
+    void ReadDirectory(std::int32_t count, TRcfWindow& in);
     void SortByOffset();
-    void ReadNames(std::uint64_t nameTablePosition);
+    void ReadNames(std::uint64_t nameTablePosition, TRcfWindow& in);
 
     std::string FArchivePath;
     TFile FStream;
