@@ -61,7 +61,9 @@ struct TExtractRunOptions {
     // Threads that write files side by side; 1 keeps the run on the caller's
     // thread. With more, the callback is still called by one thread at a
     // time, announcements come in no fixed order, and the first failure (or
-    // a stop) ends every thread after the file it is writing.
+    // a stop) ends every thread after the file it is writing. Names that
+    // collide (a file where another entry needs a folder) may then end as
+    // the order of the threads has it, not as the order of the entries.
     unsigned Jobs = 1;
 };
 
