@@ -1,13 +1,10 @@
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
-#include "core/archive/FileLayer.h"
-#include "core/archive/RcfLayout.h"
 #include "core/archive/uRcfReader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -66,28 +63,13 @@ std::int32_t FindEntry(const TRcfReader& reader, const TCatOptions& options) {
     return found.front();
 }
 
-// The entry's bytes as ExtractFile copies them, in the same chunks and with
-// the same failures, but into standard output, which may be a pipe.
-void CopyEntryToStdout(const std::string& archivePath, const TFileEntry& entry) {
-    const TFile archive = TFile::OpenRead(archivePath);
-    std::uint64_t remaining = entry.Size;
-    std::uint64_t position = entry.Offset;
-    const auto bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, rcf::kCopyChunkSize));
-    std::unique_ptr<char[]> buffer(new char[std::max<std::size_t>(bufferSize, 1)]);
-    while (remaining > 0) {
-        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, bufferSize));
-        archive.ReadExactAt(buffer.get(), chunk, position);
-        WriteAll(STDOUT_FILENO, buffer.get(), chunk);
-        position += chunk;
-        remaining -= chunk;
-    }
-}
-
 } // namespace
 
 TExitCode RunCat(const TCatOptions& options) {
     TRcfReader reader;
     reader.Open(options.Archive);
-    CopyEntryToStdout(options.Archive, reader.Entry(FindEntry(reader, options)));
+    // The same copy as an extraction's, into standard output, which may be a
+    // pipe: a read that falls short leaves the whole chunks before it.
+    reader.WriteEntryTo(FindEntry(reader, options), STDOUT_FILENO);
     return TExitCode::Ok;
 }

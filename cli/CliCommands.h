@@ -47,5 +47,6 @@ struct TExtractOptions {
     bool KeepGoing = false;
     std::vector<std::string> Match; // --match patterns, UTF-8; excludes Folders
     bool CaseSensitive = false;
+    unsigned Jobs = 0; // threads that write files; 0: one per processor
 };
 TExitCode RunExtract(const TExtractOptions& options);

@@ -5,123 +5,81 @@
 #include "cli/ProgressBar.h"
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
-#include "core/extract/EntryWriter.h"
 #include "core/extract/ExtractEngine.h"
 
-#include <numeric>
+#include <algorithm>
+#include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// One entry that --keep-going went past.
-struct TFailure {
-    std::int32_t Index = 0;
-    std::string Message;
-};
-
 // What the runs of one command did, over all the folders it was given.
 struct TExtractTotals {
     TExtractReport Report;
-    std::vector<TFailure> Failures;
 
     void Add(TExtractReport&& run) {
         Report.Written += run.Written;
         Report.PassedOver.insert(Report.PassedOver.end(), std::make_move_iterator(run.PassedOver.begin()),
                                  std::make_move_iterator(run.PassedOver.end()));
+        Report.Failures.insert(Report.Failures.end(), std::make_move_iterator(run.Failures.begin()),
+                               std::make_move_iterator(run.Failures.end()));
     }
 };
 
-// The entries of `node`'s subtree in the order a directory extraction writes
-// them: a node's own files, then each child's whole subtree in child order.
-std::vector<std::int32_t> SubtreeEntries(const TDirectoryNode& node) {
-    std::vector<std::int32_t> entries;
-    std::vector<const TDirectoryNode*> pending{&node};
-    while (!pending.empty()) {
-        const TDirectoryNode* current = pending.back();
-        pending.pop_back();
-        if (current->Entries)
-            entries.insert(entries.end(), current->Entries->begin(), current->Entries->end());
-        for (auto child = current->Children.rbegin(); child != current->Children.rend(); ++child)
-            pending.push_back(child->get());
-    }
-    return entries;
+unsigned JobsOf(const TExtractOptions& options) {
+    if (options.Jobs > 0) return options.Jobs;
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 class TExtraction {
   public:
     TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
-        : FArchive(archive), FOptions(options), FStepProgress([&progress](const std::string& text) {
+        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options)},
+          FStepProgress([&progress](const std::string& text) {
               progress.Announce(text);
               return false;
           }) {}
 
     // Every entry, as Extract > All files.
     void All(TExtractTotals& totals) {
-        if (FOptions.KeepGoing) {
-            std::vector<std::int32_t> entries(static_cast<std::size_t>(FArchive.Reader().Count()));
-            std::iota(entries.begin(), entries.end(), 0);
-            EachEntry(entries, 0, totals);
-            return;
-        }
-        TExtractReport report;
-        try {
-            ExtractFilesTo(FArchive.Reader(), FOptions.Destination, FStepProgress, report);
-        } catch (...) {
-            totals.Add(std::move(report));
-            throw;
-        }
-        totals.Add(std::move(report));
+        Run(totals, [&](TExtractReport& report) {
+            ExtractFilesTo(FArchive.Reader(), FOptions.Destination, FStepProgress, report, FRunOptions);
+        });
     }
 
     // One folder's subtree, as Extract directory with that folder selected.
     void Folder(const TDirectoryNode& node, TExtractTotals& totals) {
-        if (FOptions.KeepGoing) {
-            EachEntry(SubtreeEntries(node), NodePrefixLength(node), totals);
-            return;
-        }
-        TDirectoryExtraction extraction(FArchive.Reader(), FStepProgress);
+        TDirectoryExtraction extraction(FArchive.Reader(), FStepProgress, FRunOptions);
         extraction.CountFiles(&node);
-        TExtractReport report;
-        try {
-            extraction.ExtractTo(&node, FOptions.Destination, report);
-        } catch (...) {
-            totals.Add(std::move(report));
-            throw;
-        }
-        totals.Add(std::move(report));
+        Run(totals,
+            [&](TExtractReport& report) { extraction.ExtractTo(&node, FOptions.Destination, report); });
     }
 
     // The entries --match took, each to DEST + its whole archive name.
     void Matching(const std::vector<std::int32_t>& entries, TExtractTotals& totals) {
-        EachEntry(entries, 0, totals);
+        Run(totals, [&](TExtractReport& report) {
+            ExtractEntriesTo(FArchive.Reader(), FOptions.Destination, entries, FStepProgress, report,
+                             FRunOptions);
+        });
     }
 
   private:
-    // The engine's runs end at the first failure; going past it needs the
-    // entries one at a time, through the engine's own writer so that
-    // containment and the report stay the same. Without --keep-going the
-    // first failure ends the run, as in the engine's.
-    void EachEntry(const std::vector<std::int32_t>& entries, std::size_t prefixLength,
-                   TExtractTotals& totals) {
+    // What a run did before an error ended it still counts.
+    template <class TRun> static void Run(TExtractTotals& totals, TRun run) {
         TExtractReport report;
-        TEntryWriter writer(FArchive.Reader(), NormaliseDestinationFolder(FOptions.Destination),
-                            FStepProgress, report);
-        for (const std::int32_t index : entries) {
-            try {
-                writer.Extract(index, prefixLength);
-            } catch (const ECoreError& error) {
-                if (!FOptions.KeepGoing) {
-                    totals.Add(std::move(report));
-                    throw;
-                }
-                totals.Failures.push_back({index, error.what()});
-            }
+        try {
+            run(report);
+        } catch (...) {
+            totals.Add(std::move(report));
+            throw;
         }
         totals.Add(std::move(report));
     }
 
     TArchive& FArchive;
     const TExtractOptions& FOptions;
+    const TExtractRunOptions FRunOptions;
     TStepProgress FStepProgress;
 };
 
@@ -144,11 +102,14 @@ std::int64_t FileTotal(TArchive& archive, const std::vector<const TDirectoryNode
     return total;
 }
 
-void ReportFailures(const std::vector<TFailure>& failures, TRcfReader& reader) {
+void ReportFailures(std::vector<TEntryFailure>& failures, TRcfReader& reader) {
     if (failures.empty()) return;
+    // Each run's are in index order already; several folders interleave them.
+    std::stable_sort(failures.begin(), failures.end(),
+                     [](const TEntryFailure& a, const TEntryFailure& b) { return a.Index < b.Index; });
     std::string message = std::to_string(failures.size()) + (failures.size() == 1 ? " entry" : " entries") +
                           " could not be extracted:";
-    for (const TFailure& failure : failures)
+    for (const TEntryFailure& failure : failures)
         message += "\n#" + std::to_string(failure.Index) + " " +
                    QuotedName(reader.FileNameView(failure.Index)) + ": " + failure.Message;
     ShowMessage(message);
@@ -205,7 +166,7 @@ TExitCode RunExtract(const TExtractOptions& options) {
     progress.Finish();
 
     if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
-    ReportFailures(totals.Failures, archive.Reader());
-    return totals.Report.PassedOver.empty() && totals.Failures.empty() ? TExitCode::Ok
-                                                                       : TExitCode::Incomplete;
+    ReportFailures(totals.Report.Failures, archive.Reader());
+    return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() ? TExitCode::Ok
+                                                                              : TExitCode::Incomplete;
 }

@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
     extractCommand->add_flag("-q,--quiet", extract.Quiet, "No progress bar");
     extractCommand->add_flag("-k,--keep-going", extract.KeepGoing,
                              "Go on past an entry that fails and list every failure at the end");
+    extractCommand
+        ->add_option("-j,--jobs", extract.Jobs,
+                     "Threads that write files side by side (default: one per processor); the first "
+                     "failure stops them all unless --keep-going")
+        ->check(CLI::Range(1u, 1024u));
     extractCommand->footer(kExitCodes);
 
     TCatOptions cat;

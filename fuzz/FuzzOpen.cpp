@@ -1,22 +1,25 @@
 // Feeds any bytes to TRcfReader::Open as an archive file and touches every
-// entry it yields, plus one extraction, under ASan and UBSan.
+// entry it yields, plus the copy of one entry, under ASan and UBSan.
 #include "core/archive/FileErrors.h"
 #include "core/archive/uRcfReader.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-// One in-memory file for the whole run, reachable by path through /proc.
+// One archive file for the whole run, reached by an ordinary path: a path
+// through /proc costs more to open than the rest of a small input. The
+// output never needs a name.
 struct TMemoryFile {
-    int Handle = memfd_create("fuzz-archive", 0);
-    std::string Path = "/proc/self/fd/" + std::to_string(Handle);
+    std::string Path = fuzzscratch::ScratchPath("open");
+    int Handle = ::open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int OutHandle = memfd_create("fuzz-out", 0);
-    std::string OutPath = "/proc/self/fd/" + std::to_string(OutHandle);
 };
 
 TMemoryFile& Files() {
@@ -47,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             // Bounded by the input: entries claiming more than the file holds
             // fail with a read error after one chunk at most.
-            if (reader.FileSize(0) <= size) reader.ExtractFile(0, files.OutPath);
+            if (reader.FileSize(0) <= size && ftruncate(files.OutHandle, 0) == 0 &&
+                lseek(files.OutHandle, 0, SEEK_SET) == 0)
+                reader.WriteEntryTo(0, files.OutHandle);
         } catch (const ECoreError&) {
         }
     }

@@ -7,8 +7,10 @@
 #      the full build and the package that scripts/package.sh makes);
 #   3. the core alone without Qt (the link line proves it needs none);
 #   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   5. the fuzz target for a bounded time.
-# FUZZ_SECONDS (default 60) bounds step 5; SKIP_FUZZ=1 leaves it out.
+#   5. each fuzz target (fuzz_open, fuzz_extract) for a bounded time, from
+#      the seeds in fuzz/corpus; any finding fails the script.
+# FUZZ_SECONDS (default 60) bounds each target in step 5; SKIP_FUZZ=1 leaves
+# it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -49,14 +51,24 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan -j"$jobs" --timeout 900
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
-  step "fuzzing the reader for ${FUZZ_SECONDS:-60} s"
   CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \
     -DVS_WITH_GUI=OFF -DVS_BUILD_TESTS=OFF -DVS_BUILD_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target fuzz_open make_fuzz_seeds
-  rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-  build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
-  build-fuzz/fuzz/fuzz_open -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 -rss_limit_mb=2048 \
-    -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 25
+  cmake --build build-fuzz -j"$jobs" --target fuzz_open fuzz_extract make_fuzz_seeds
+  for target in open extract; do
+    step "fuzzing ${target} for ${FUZZ_SECONDS:-60} s"
+    # The committed seeds, plus what the seed tool makes now, in a scratch
+    # corpus: the committed one only changes by hand.
+    corpus=build-fuzz/corpus/$target artifacts=build-fuzz/artifacts/$target
+    rm -rf "$corpus" "$artifacts" && mkdir -p "$corpus" "$artifacts"
+    cp fuzz/corpus/"$target"/* "$corpus"/
+    build-fuzz/fuzz/make_fuzz_seeds "$target" "$corpus"
+    # Any finding ends libFuzzer with a failure status, which fails the script.
+    build-fuzz/fuzz/fuzz_"$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts"/ "$corpus" 2>&1 | tail -n 25
+    if [ -n "$(ls -A "$artifacts")" ]; then
+      echo "fuzz_${target} left findings in $artifacts" >&2; exit 1
+    fi
+  done
 fi
 
 step "all tests passed"

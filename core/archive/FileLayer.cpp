@@ -22,13 +22,58 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return handle;
 }
 
+void WriteAll(int handle, const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(handle, in + done, count - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw EWriteError();
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+bool TruncateHandle(int handle, std::uint64_t size) {
+    int result;
+    do {
+        result = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 && ::lseek(handle, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
+// Open file description locks belong to one opening of a file, not to the
+// process, so two readers of one process keep apart like two processes.
+flock WholeFileLock(short type) {
+    flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+enum class TLockState { Free, Held, Unknown };
+
+// Whether a reader anywhere holds the file open: its shared lock conflicts
+// with the write lock asked about here.
+TLockState ReaderLockOn(int handle) {
+    flock lock = WholeFileLock(F_WRLCK);
+    if (::fcntl(handle, F_OFD_GETLK, &lock) != 0) {
+        // A file system without locks cannot tell, and never could.
+        if (errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP) return TLockState::Free;
+        return TLockState::Unknown;
+    }
+    return lock.l_type == F_UNLCK ? TLockState::Free : TLockState::Held;
+}
+
 } // namespace
 
 TFile::~TFile() {
     Close();
 }
 
-TFile::TFile(TFile&& other) noexcept : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode) {
+TFile::TFile(TFile&& other) noexcept
+    : FHandle(other.FHandle), FDevice(other.FDevice), FInode(other.FInode), FSizeAtOpen(other.FSizeAtOpen) {
     other.FHandle = -1;
 }
 
@@ -38,6 +83,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         FHandle = other.FHandle;
         FDevice = other.FDevice;
         FInode = other.FInode;
+        FSizeAtOpen = other.FSizeAtOpen;
         other.FHandle = -1;
     }
     return *this;
@@ -56,30 +102,56 @@ TFile TFile::OpenRead(const std::string& path) {
     if (handle < 0) throw EFOpenError(path);
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;
-    TFile file(handle, info.st_dev, info.st_ino);
+    TFile file(handle, info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size));
     // A folder opens fine under POSIX but is nothing a reader can use.
     if (!known || !S_ISREG(info.st_mode)) throw EFOpenError(path);
     return file;
 }
 
+// Open without truncating first: only once we know this is not a file we must
+// protect may its contents go. Non-blocking, so a named pipe cannot hang us;
+// plain files ignore it.
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
+
 TFile TFile::Create(const std::string& path, const TFile* protect) {
-    // Open without truncating first: only once we know this is not the file we
-    // must protect may its contents go.
-    // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
-    const int handle = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+    const int handle = OpenRetrying(path.c_str(), kCreateFlags, 0666);
     if (handle < 0) throw EFCreateError(path);
+    return FinishCreate(handle, path, protect);
+}
+
+std::optional<TFile> TFile::CreateIn(int folder, const std::string& name, const std::string& shownPath,
+                                     const TFile* protect) {
+    int handle;
+    do {
+        handle = ::openat(folder, name.c_str(), kCreateFlags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0 && errno == ELOOP) return std::nullopt;
+    if (handle < 0) throw EFCreateError(shownPath);
+    return FinishCreate(handle, shownPath, protect);
+}
+
+TFile TFile::FinishCreate(int handle, const std::string& shownPath, const TFile* protect) {
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;
     TFile file(handle, info.st_dev, info.st_ino);
-    if (!known || !S_ISREG(info.st_mode)) throw EFCreateError(path);
+    if (!known || !S_ISREG(info.st_mode)) throw EFCreateError(shownPath);
     // A file without any write permission is read-only to us even when the
     // process could override that (as root): never destroy it.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(path);
-    if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(path);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownPath);
+    // Our own archive is recognised without locks, which not every file
+    // system keeps.
+    if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(shownPath);
+    if (ReaderLockOn(handle) != TLockState::Free) throw EFCreateError(shownPath);
     // Truncating a file that is empty already is not free: ext4 then starts
     // writing the file out when it is closed, which costs a lot per file.
-    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(path);
+    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(shownPath);
     return file;
+}
+
+void TFile::TakeSharedLock() {
+    flock lock = WholeFileLock(F_RDLCK);
+    // Failing is allowed: the file is then read unguarded, as it always was.
+    (void)::fcntl(FHandle, F_OFD_SETLK, &lock);
 }
 
 std::uint64_t TFile::Size() const {
@@ -105,28 +177,17 @@ void TFile::ReadExactAt(void* buffer, std::size_t count, std::uint64_t position)
 }
 
 void TFile::WriteExact(const void* buffer, std::size_t count) {
-    const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(FHandle, in + done, count - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw EWriteError();
-        done += static_cast<std::size_t>(put);
-    }
+    WriteAll(FHandle, buffer, count);
 }
 
 bool TFile::TruncateTo(std::uint64_t size) {
-    int result;
-    do {
-        result = ::ftruncate(FHandle, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    return result == 0 && ::lseek(FHandle, static_cast<off_t>(size), SEEK_SET) >= 0;
+    return TruncateHandle(FHandle, size);
 }
 
-void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const {
+void TFile::CopyTo(int output, std::uint64_t position, std::uint64_t count, std::size_t chunkSize) const {
     std::uint64_t done = 0;
     try {
-        const TKernelCopyResult copied = KernelCopy(FHandle, position, output.FHandle, count);
+        const TKernelCopyResult copied = KernelCopy(FHandle, position, output, count);
         done = copied.Written;
         if (copied.End == TKernelCopyEnd::SourceEnded) throw EReadError();
         std::unique_ptr<char[]> buffer;
@@ -136,16 +197,17 @@ void TFile::CopyTo(TFile& output, std::uint64_t position, std::uint64_t count, s
                 static_cast<std::size_t>(std::min<std::uint64_t>(count - done, chunkSize - done % chunkSize));
             if (!buffer) buffer.reset(new char[std::min<std::uint64_t>(count, chunkSize)]);
             ReadExactAt(buffer.get(), piece, position + done);
-            output.WriteExact(buffer.get(), piece);
+            WriteAll(output, buffer.get(), piece);
             done += piece;
         }
     } catch (const EReadError&) {
         // Every way of copying above moved the output's position by exactly
         // the bytes it wrote, so where it started is known without asking
         // the kernel for every entry that copies fine.
-        const off_t end = ::lseek(output.FHandle, 0, SEEK_CUR);
+        // A pipe cannot be positioned, and so is left alone.
+        const off_t end = ::lseek(output, 0, SEEK_CUR);
         if (end >= 0 && static_cast<std::uint64_t>(end) >= done)
-            output.TruncateTo(static_cast<std::uint64_t>(end) - done % chunkSize);
+            TruncateHandle(output, static_cast<std::uint64_t>(end) - done % chunkSize);
         throw;
     }
 }

@@ -8,15 +8,18 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-// Sequential reads of the directory and the name table through one window,
-// so parsing a million records costs a handful of system calls. Every byte it
-// hands out was read from the file; a shortfall fails the open.
-class TWindowReader {
+// Reads of the header, the directory and the name table through one window,
+// so parsing a million records costs a handful of system calls, and a small
+// archive one. Every byte it hands out was read from the file; a shortfall
+// fails the open.
+class TRcfWindow {
   public:
-    TWindowReader(const TFile& file, std::uint64_t position) : FFile(file), FPosition(position) {}
+    // `fileSize` bounds the window, so that a small file costs a small one.
+    TRcfWindow(const TFile& file, std::uint64_t fileSize)
+        : FFile(file),
+          FWindowSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(fileSize, 1, kWindowSize))) {}
 
+    void MoveTo(std::uint64_t position) { FPosition = position; }
     void Skip(std::uint64_t count) { FPosition += count; }
 
     void Read(void* target, std::size_t count) {
@@ -42,20 +45,19 @@ class TWindowReader {
     static constexpr std::size_t kWindowSize = 1 << 20;
 
     void Refill() {
-        if (!FWindow) FWindow.reset(new char[kWindowSize]);
+        if (!FWindow) FWindow.reset(new char[FWindowSize]);
         FWindowStart = FPosition;
-        FWindowLength = FFile.ReadAt(FWindow.get(), kWindowSize, FPosition);
+        FWindowLength = FFile.ReadAt(FWindow.get(), FWindowSize, FPosition);
         if (FWindowLength == 0) throw EReadError();
     }
 
     const TFile& FFile;
-    std::uint64_t FPosition;
+    std::uint64_t FPosition = 0;
+    const std::size_t FWindowSize;
     std::unique_ptr<char[]> FWindow;
     std::uint64_t FWindowStart = 0;
     std::size_t FWindowLength = 0;
 };
-
-} // namespace
 
 TRcfReader::TRcfReader() = default;
 
@@ -68,40 +70,53 @@ void TRcfReader::Close() {
     FEntries.shrink_to_fit();
     FNamePool.clear();
     FStream.Close();
+    FSizeAtOpen = 0;
 }
 
 void TRcfReader::Open(const std::string& path) {
     Close();
     FArchivePath = path;
     FStream = TFile::OpenRead(path);
+    FSizeAtOpen = FStream.SizeAtOpen();
+    // Tells extractions in any process that this file is in use, so that
+    // none overwrites it.
+    FStream.TakeSharedLock();
+    // Closes on every failure without catching and throwing again: each
+    // throw costs, and fuzzing throws on nearly every input.
+    struct TCloseUnlessDone {
+        TRcfReader& Reader;
+        bool Done = false;
+        ~TCloseUnlessDone() {
+            if (!Done) Reader.Close();
+        }
+    } guard{*this};
     try {
         // A file that ends inside the header, the directory or the name table
         // fails the open with a read error: no entry ever carries a byte that
         // was not read from this file.
         std::memset(FHeader, 0, sizeof FHeader);
-        FStream.ReadExactAt(FHeader, rcf::kHeaderSize, 0);
+        TRcfWindow in(FStream, FSizeAtOpen);
+        in.Read(FHeader, rcf::kHeaderSize);
         const auto count = static_cast<std::int32_t>(rcf::ReadLE32(FHeader + rcf::kEntryCountField));
         if (count < 0 || count > rcf::kMaxEntryCount) throw ERangeError();
-        ReadDirectory(count);
+        ReadDirectory(count, in);
         SortByOffset();
         // Formed in 64 bits: a table near 4 GiB must not wrap to the front.
-        ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip);
+        ReadNames(std::uint64_t{rcf::ReadLE32(FHeader + rcf::kNameTableOffsetField)} + rcf::kNameTableSkip,
+                  in);
     } catch (const std::bad_alloc&) {
-        Close();
         throw EOutOfMemory();
-    } catch (...) {
-        Close();
-        throw;
     }
+    guard.Done = true;
 }
 
-void TRcfReader::ReadDirectory(std::int32_t count) {
+void TRcfReader::ReadDirectory(std::int32_t count, TRcfWindow& in) {
     // Never allocate for more records than the file can hold.
     const std::uint64_t directoryBytes =
         std::uint64_t{rcf::kDirectoryRecordSize} * static_cast<std::uint64_t>(count);
-    if (rcf::kDirectoryOffset + directoryBytes > FStream.Size()) throw EReadError();
+    if (rcf::kDirectoryOffset + directoryBytes > FSizeAtOpen) throw EReadError();
     FEntries.resize(static_cast<std::size_t>(count));
-    TWindowReader in(FStream, rcf::kDirectoryOffset);
+    in.MoveTo(rcf::kDirectoryOffset);
     unsigned char record[rcf::kDirectoryRecordSize];
     for (TPackedEntry& entry : FEntries) {
         in.Read(record, sizeof record);
@@ -148,10 +163,13 @@ void TRcfReader::SortByOffset() {
     sortRange(sortRange, 0, static_cast<std::int32_t>(FEntries.size()) - 1);
 }
 
-void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
+void TRcfReader::ReadNames(std::uint64_t nameTablePosition, TRcfWindow& in) {
     static constexpr std::size_t kPoolBlockSize = 1 << 20;
-    const std::uint64_t fileSize = FStream.Size();
-    TWindowReader in(FStream, nameTablePosition);
+    const std::uint64_t fileSize = FSizeAtOpen;
+    // Every name record takes bytes of the file, so what is left behind the
+    // table's start bounds the name pool.
+    const std::uint64_t tableBytes = fileSize > nameTablePosition ? fileSize - nameTablePosition : 0;
+    in.MoveTo(nameTablePosition);
     std::uint64_t position = nameTablePosition;
     char* block = nullptr;
     std::size_t blockLeft = 0;
@@ -164,7 +182,8 @@ void TRcfReader::ReadNames(std::uint64_t nameTablePosition) {
         // Checked before anything is allocated for the name.
         if (position + length > fileSize) throw EReadError();
         if (length > blockLeft) {
-            const std::size_t size = std::max(kPoolBlockSize, length);
+            const std::size_t size = std::max(
+                length, static_cast<std::size_t>(std::min<std::uint64_t>(kPoolBlockSize, tableBytes)));
             FNamePool.emplace_back(new char[size]);
             block = FNamePool.back().get();
             blockLeft = size;
@@ -201,10 +220,27 @@ TFileEntry TRcfReader::Entry(std::int32_t index) const {
 }
 
 void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) {
-    const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
     // Refuses to create (and so truncate) the open archive itself.
-    TFile output = TFile::Create(outputPath, &FStream);
+    const TFile output = TFile::Create(outputPath, &FStream);
+    WriteEntryTo(index, output.Handle());
+}
+
+void TRcfReader::WriteEntryTo(std::int32_t index, int output) const {
+    const TPackedEntry& entry = FEntries[static_cast<std::size_t>(index)];
+    if (entry.Size == 0) return;
+    const std::uint64_t end = std::uint64_t{entry.Offset} + entry.Size;
+    // Data that end early are found before the copy: a pipe cannot take back
+    // the bytes past the last whole chunk. The file may have grown since Open.
+    if (end > FSizeAtOpen) {
+        const std::uint64_t size = FStream.Size();
+        if (end > size) {
+            const std::uint64_t available = size > entry.Offset ? size - entry.Offset : 0;
+            const std::uint64_t whole = available / rcf::kCopyChunkSize * rcf::kCopyChunkSize;
+            if (whole > 0) FStream.CopyTo(output, entry.Offset, whole, rcf::kCopyChunkSize);
+            throw EReadError();
+        }
+    }
     // Chunks of 61440 bytes: a read that falls short leaves the output with
     // the whole chunks before it.
-    if (entry.Size > 0) FStream.CopyTo(output, entry.Offset, entry.Size, rcf::kCopyChunkSize);
+    FStream.CopyTo(output, entry.Offset, entry.Size, rcf::kCopyChunkSize);
 }

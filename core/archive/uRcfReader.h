@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class TRcfWindow;
+
 // One entry of the open archive, as its directory record and name give it.
 struct TFileEntry {
     std::uint32_t Ident;
@@ -43,6 +45,16 @@ class TRcfReader {
     // Writes the entry's bytes into a newly created (or truncated) file.
     void ExtractFile(std::int32_t index, const std::string& outputPath);
 
+    // Writes the entry's bytes at the current position of `output`, an open
+    // descriptor that the caller keeps (a file, a pipe, a terminal). Reads
+    // only by position, so several threads may write entries at once. When
+    // the data end early, whole chunks of 61440 bytes are written before the
+    // read error, also into a pipe.
+    void WriteEntryTo(std::int32_t index, int output) const;
+
+    // The open archive, for refusing to overwrite it.
+    const TFile& ArchiveFile() const { return FStream; }
+
   private:
     // Entries are kept packed: numbers plus a slice of one shared name pool,
     // so a million entries cost a few dozen bytes each.
@@ -54,12 +66,13 @@ class TRcfReader {
         const char* NameData;
     };
 
-    void ReadDirectory(std::int32_t count);
+    void ReadDirectory(std::int32_t count, TRcfWindow& in);
     void SortByOffset();
-    void ReadNames(std::uint64_t nameTablePosition);
+    void ReadNames(std::uint64_t nameTablePosition, TRcfWindow& in);
 
     std::string FArchivePath;
     TFile FStream;
+    std::uint64_t FSizeAtOpen = 0;
     unsigned char FHeader[60] = {};
     std::vector<TPackedEntry> FEntries;
     std::vector<std::unique_ptr<char[]>> FNamePool;

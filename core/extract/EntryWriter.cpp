@@ -1,16 +1,20 @@
 #include "core/extract/EntryWriter.h"
 
+#include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
 #include "core/archive/uRcfReader.h"
+#include "core/extract/ParallelRun.h"
 
 #include <algorithm>
-#include <sys/stat.h>
+#include <optional>
 #include <utility>
 
-TEntryWriter::TEntryWriter(TRcfReader& reader, std::string destinationFolder,
-                           const TStepProgress& stepProgress, TExtractReport& report)
-    : FReader(reader), FDestinationFolder(std::move(destinationFolder)), FStepProgress(stepProgress),
-      FReport(report) {
+TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFolder,
+                           const TStepProgress& stepProgress, const TExtractRunOptions& options,
+                           TExtractReport& report, TRunShared* shared)
+    : FReader(reader), FDestinationPath(destinationFolder), FStepProgress(stepProgress), FOptions(options),
+      FReport(report), FShared(shared),
+      FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr) {
     FReport = {};
 }
 
@@ -19,53 +23,66 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     const std::string_view name = FReader.FileNameView(index);
     const std::string_view relative = name.substr(std::min(prefixLength, name.size()));
     const std::string text = DisplayName(relative);
-    const std::string path = FDestinationFolder + HostRelativePathOfDisplayName(text);
-    const std::string_view below = std::string_view(path).substr(FDestinationFolder.size());
+    const std::string path = FDestinationPath + HostRelativePathOfDisplayName(text);
+    const std::string_view below = std::string_view(path).substr(FDestinationPath.size());
+    const std::size_t folderEnd = HostFolderPart(below).size();
 
     // Decided before the announcement, so that an announced file is always one
     // that is going to be written.
     std::optional<TRefusal> refusal = CheckHostRelativePath(below);
-    if (!refusal) refusal = CheckLinks(path);
+    if (!refusal) refusal = FDestination.Probe(below.substr(0, folderEnd), below.substr(folderEnd));
     if (refusal) {
-        FReport.PassedOver.push_back({index, DisplayName(name), *refusal});
+        PassOver(index, *refusal);
         return false;
     }
 
-    if (FStepProgress && FStepProgress(text)) {
-        FReport.Stopped = true;
-        return true;
+    if (Announce(text)) return true;
+    try {
+        if (Write(index, path, FDestinationPath.size() + folderEnd))
+            ++FReport.Written;
+        else
+            PassOver(index, TRefusal::SymbolicLink);
+    } catch (const ECoreError& error) {
+        if (!FOptions.KeepGoing) throw;
+        FReport.Failures.push_back({index, error.what()});
     }
-    ForceFolderChain(
-        std::string_view(path).substr(0, FDestinationFolder.size() + HostFolderPart(below).size()));
-    FReader.ExtractFile(index, path);
-    ++FReport.Written;
     return false;
 }
 
-std::optional<TRefusal> TEntryWriter::CheckLinks(const std::string& path) {
-    const std::size_t start = FDestinationFolder.size();
-    const std::size_t lastSlash = path.rfind('/');
-    struct stat info {};
-    if (lastSlash >= start) {
-        const std::string_view folder = std::string_view(path).substr(0, lastSlash);
-        if (!FRealFolders.contains(folder)) {
-            for (std::size_t slash = path.find('/', start); slash != std::string::npos && slash <= lastSlash;
-                 slash = path.find('/', slash + 1)) {
-                // An empty component names the folder already looked at.
-                if (path[slash - 1] == '/') continue;
-                if (lstat(path.substr(0, slash).c_str(), &info) != 0) break; // nothing below to follow
-                if (S_ISLNK(info.st_mode)) return TRefusal::SymbolicLink;
-                // A file in the way: creating the entry fails and says where.
-                if (!S_ISDIR(info.st_mode)) break;
-                if (slash == lastSlash) FRealFolders.emplace(folder);
-            }
-        }
+bool TEntryWriter::Announce(const std::string& text) {
+    if (FShared == nullptr) {
+        FReport.Stopped = FStepProgress && FStepProgress(text);
+        return FReport.Stopped;
     }
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return TRefusal::SymbolicLink;
-    return std::nullopt;
+    const std::lock_guard lock(FShared->Callback);
+    // Another thread's stop, or its failure: nothing more is announced.
+    if (FShared->Stop) return true;
+    if (!FStepProgress || !FStepProgress(text)) return false;
+    FShared->Stop = true;
+    FReport.Stopped = true;
+    return true;
 }
 
-void TEntryWriter::ForceFolderChain(std::string_view chain) {
-    if (FForcedChains.contains(chain)) return;
-    ForceDirectories(*FForcedChains.emplace(chain).first);
+bool TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd) {
+    const std::string_view below(path);
+    const TDestinationFolder::TOpened folder =
+        FDestination.OpenChain(below.substr(FDestinationPath.size(), folderEnd - FDestinationPath.size()));
+    // A link made after the look before the announcement.
+    if (folder.End == TDestinationFolder::TOpenEnd::SymbolicLink) return false;
+    // A folder that could not be made shows up as the file that cannot be.
+    if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path);
+    const std::optional<TFile> output =
+        TFile::CreateIn(folder.Handle, path.substr(folderEnd), path, &FReader.ArchiveFile());
+    if (!output) return false;
+    FReader.WriteEntryTo(index, output->Handle());
+    return true;
+}
+
+void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {
+    FReport.PassedOver.push_back({index, DisplayName(FReader.FileNameView(index)), reason});
+}
+
+void TEntryWriter::Finish() {
+    std::stable_sort(FReport.Failures.begin(), FReport.Failures.end(),
+                     [](const TEntryFailure& a, const TEntryFailure& b) { return a.Index < b.Index; });
 }

@@ -1,48 +1,45 @@
 #pragma once
 
+#include "core/extract/DestinationFolder.h"
 #include "core/extract/ExtractEngine.h"
 
-#include <functional>
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
 class TRcfReader;
+struct TRunShared;
 
 // Writes the entries of one run below one destination folder: decides
 // containment, announces, creates the folder chain and has the reader copy the
-// data. Both kinds of run go through it, so the rules live in one place.
+// data into a file opened through the folder's handle. Both kinds of run go
+// through it, so the rules live in one place.
 class TEntryWriter {
   public:
-    // `destinationFolder` is normalised already. Clears `report`.
-    TEntryWriter(TRcfReader& reader, std::string destinationFolder, const TStepProgress& stepProgress,
-                 TExtractReport& report);
+    // `destinationFolder` is normalised already. Clears `report`. With
+    // `shared`, one of several writers of a run on threads of their own.
+    TEntryWriter(const TRcfReader& reader, std::string destinationFolder, const TStepProgress& stepProgress,
+                 const TExtractRunOptions& options, TExtractReport& report, TRunShared* shared = nullptr);
 
     // One entry, written to the destination folder + its name without the
     // first `prefixLength` bytes. True when the callback asked to stop.
     bool Extract(std::int32_t index, std::size_t prefixLength);
 
+    // Puts the failures that KeepGoing collected in entry-index order.
+    void Finish();
+
   private:
-    // Existing links on the path below the destination folder. The folder
-    // that the archive's own run made or met as a real folder is not looked at
-    // again: the run itself never makes links.
-    std::optional<TRefusal> CheckLinks(const std::string& path);
-    void ForceFolderChain(std::string_view chain);
+    // True when the run stops before this file.
+    bool Announce(const std::string& text);
+    // False when a symbolic link stood in the way after all.
+    bool Write(std::int32_t index, const std::string& path, std::size_t folderEnd);
+    void PassOver(std::int32_t index, TRefusal reason);
 
-    TRcfReader& FReader;
-    const std::string FDestinationFolder;
+    const TRcfReader& FReader;
+    const std::string FDestinationPath;
     const TStepProgress& FStepProgress;
+    const TExtractRunOptions FOptions;
     TExtractReport& FReport;
-    // Looked up by views into the path being formed, without a copy.
-    struct TPathHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view path) const noexcept {
-            return std::hash<std::string_view>{}(path);
-        }
-    };
-    using TPathSet = std::unordered_set<std::string, TPathHash, std::equal_to<>>;
-
-    TPathSet FRealFolders;
-    TPathSet FForcedChains;
+    TRunShared* const FShared;
+    TDestinationFolder FDestination;
 };

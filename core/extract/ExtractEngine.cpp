@@ -2,18 +2,54 @@
 
 #include "core/archive/PrintableText.h"
 #include "core/archive/uRcfReader.h"
+#include "core/extract/DestinationFolder.h"
 #include "core/extract/EntryWriter.h"
+#include "core/extract/ParallelRun.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
-void ExtractFilesTo(TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
-                    TExtractReport& report) {
-    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, report);
-    const std::int32_t count = reader.Count();
-    for (std::int32_t index = 0; index < count; ++index)
-        if (writer.Extract(index, 0)) return;
+namespace {
+
+// The entries in their order, one unit per folder chain in the order of its
+// first entry, so that one thread writes all files of a folder.
+TWorkUnits UnitsByFolder(const TRcfReader& reader, std::span<const std::int32_t> entries,
+                         std::vector<std::vector<std::int32_t>>& lists) {
+    std::unordered_map<std::string, std::size_t> unitOfChain;
+    for (const std::int32_t index : entries) {
+        const std::string relative = HostRelativePath(reader.FileNameView(index));
+        const auto [it, added] = unitOfChain.emplace(CanonicalChain(HostFolderPart(relative)), lists.size());
+        if (added) lists.emplace_back();
+        lists[it->second].push_back(index);
+    }
+    return TWorkUnits(lists.begin(), lists.end());
+}
+
+} // namespace
+
+void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
+                    TExtractReport& report, const TExtractRunOptions& options) {
+    std::vector<std::int32_t> entries(static_cast<std::size_t>(reader.Count()));
+    std::iota(entries.begin(), entries.end(), 0);
+    ExtractEntriesTo(reader, folder, entries, stepProgress, report, options);
+}
+
+void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
+                      std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
+                      TExtractReport& report, const TExtractRunOptions& options) {
+    if (options.Jobs > 1) {
+        std::vector<std::vector<std::int32_t>> lists;
+        RunInParallel(reader, NormaliseDestinationFolder(folder), 0, UnitsByFolder(reader, entries, lists),
+                      stepProgress, options, report);
+        return;
+    }
+    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);
+    for (const std::int32_t index : entries)
+        if (writer.Extract(index, 0)) break;
+    writer.Finish();
 }
 
 namespace {
@@ -44,8 +80,9 @@ std::size_t NodePrefixLength(const TDirectoryNode& node) {
     return length;
 }
 
-TDirectoryExtraction::TDirectoryExtraction(TRcfReader& reader, TStepProgress stepProgress)
-    : FReader(reader), FStepProgress(std::move(stepProgress)) {}
+TDirectoryExtraction::TDirectoryExtraction(const TRcfReader& reader, TStepProgress stepProgress,
+                                           const TExtractRunOptions& options)
+    : FReader(reader), FStepProgress(std::move(stepProgress)), FOptions(options) {}
 
 std::int32_t TDirectoryExtraction::CountFiles(const TDirectoryNode* selected) {
     FFileTotal = 0;
@@ -57,7 +94,15 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
                                      TExtractReport& report) {
     FDestinationFolder = NormaliseDestinationFolder(folder);
     FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
-    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, report);
+    if (FOptions.Jobs > 1) {
+        TWorkUnits units;
+        FUnits = &units;
+        ExtractNodeFiles(selected, TWalkMode::Extract);
+        FUnits = nullptr;
+        RunInParallel(FReader, FDestinationFolder, FPrefixLength, units, FStepProgress, FOptions, report);
+        return;
+    }
+    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, report);
     FWriter = &writer;
     try {
         ExtractNodeFiles(selected, TWalkMode::Extract);
@@ -66,12 +111,17 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
         throw;
     }
     FWriter = nullptr;
+    writer.Finish();
 }
 
 bool TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
     if (!node.Entries) return false;
     if (mode == TWalkMode::Count) {
         FFileTotal += static_cast<std::int32_t>(node.Entries->size());
+        return false;
+    }
+    if (FUnits != nullptr) {
+        FUnits->emplace_back(*node.Entries);
         return false;
     }
     for (const std::int32_t index : *node.Entries)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,25 +30,55 @@ struct TPassedOver {
     TRefusal Reason = TRefusal::ParentComponent;
 };
 
+// An entry whose extraction failed in a run that went on past failures.
+struct TEntryFailure {
+    std::int32_t Index = 0;
+    std::string Message; // the core error's message, UTF-8
+};
+
 // What a run did besides writing files. Filled while the run goes, so it is
 // complete up to the failing entry when an error ends the run.
 //
-// A passed-over entry is never announced: every announced file is written
+// A passed-over entry is not announced: every announced file is written
 // unless the callback stops at it or its copy fails. So a stop at the n-th
 // announcement leaves exactly n - 1 files written, whatever was passed over in
 // between; a run that is neither stopped nor failed makes
-// Written + PassedOver.size() equal to the number of entries it covered.
+// Written + PassedOver.size() + Failures.size() equal to the number of entries
+// it covered. Only a symbolic link that another process puts in the way after
+// an announcement passes over an announced entry.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;
     std::vector<TPassedOver> PassedOver;
+    std::vector<TEntryFailure> Failures; // KeepGoing only; in entry-index order
+};
+
+struct TExtractRunOptions {
+    // An error of one entry (creating its file, or the copy) is recorded in
+    // the report's Failures and the run goes on with the next entry, instead
+    // of ending the run and propagating.
+    bool KeepGoing = false;
+    // Threads that write files side by side; 1 keeps the run on the caller's
+    // thread. With more, the callback is still called by one thread at a
+    // time, announcements come in no fixed order, and the first failure (or
+    // a stop) ends every thread after the file it is writing. Names that
+    // collide (a file where another entry needs a folder) may then end as
+    // the order of the threads has it, not as the order of the entries.
+    unsigned Jobs = 1;
 };
 
 // Extracts every entry, in entry-index order, to folder + archive name.
-// `report` is cleared first. Errors of the reader end the run and propagate;
-// files written before stay, the failing file keeps what was copied.
-void ExtractFilesTo(TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
-                    TExtractReport& report);
+// `report` is cleared first. Errors of the reader end the run and propagate
+// unless `options` say to go on; files written before stay, the failing file
+// keeps what was copied.
+void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
+                    TExtractReport& report, const TExtractRunOptions& options = {});
+
+// The same for the given entries only (ascending entry indices), each to
+// folder + its whole archive name.
+void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
+                      std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
+                      TExtractReport& report, const TExtractRunOptions& options = {});
 
 // One message listing the entries a run passed over and why; empty when none.
 std::string PassedOverMessage(const TExtractReport& report);
@@ -64,7 +95,8 @@ enum class TWalkMode : bool { Extract = false, Count = true };
 // The tree and the reader must stay unchanged until ExtractTo returns.
 class TDirectoryExtraction {
   public:
-    TDirectoryExtraction(TRcfReader& reader, TStepProgress stepProgress);
+    TDirectoryExtraction(const TRcfReader& reader, TStepProgress stepProgress,
+                         const TExtractRunOptions& options = {});
     TDirectoryExtraction(const TDirectoryExtraction&) = delete;
     TDirectoryExtraction& operator=(const TDirectoryExtraction&) = delete;
 
@@ -88,10 +120,13 @@ class TDirectoryExtraction {
     bool ExtractNodeFiles(const TDirectoryNode* node, TWalkMode mode);
     bool VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode);
 
-    TRcfReader& FReader;
+    const TRcfReader& FReader;
     TStepProgress FStepProgress;
+    TExtractRunOptions FOptions;
     std::string FDestinationFolder;
     std::size_t FPrefixLength = 0;
     std::int32_t FFileTotal = 0;
-    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs
+    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs on one thread
+    // Only while ExtractTo gathers the nodes' lists for several threads.
+    std::vector<std::span<const std::int32_t>>* FUnits = nullptr;
 };

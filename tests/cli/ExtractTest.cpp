@@ -117,14 +117,15 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
                                                              {"out/last.txt", "last"}}));
 }
 
-// "x" is a file, so "x\y" cannot be created below it.
+// "x" is a file, so "x\y" cannot be created below it - when "x" comes first,
+// which only one thread promises: these runs take --jobs 1.
 const std::vector<rcftest::FileDescription> kBlocked = {
     {"x", "file", 0}, {"x\\y", "blocked", 0}, {"z\\after.txt", "after", 0}, {"x\\w", "blocked too", 0}};
 
 TEST(Extract, AFailureEndsTheRunWithTheReadersMessage) {
     TArchiveDir dir(kBlocked);
     const std::string dest = dir.Path("out");
-    const auto run = RunCli({"extract", dir.Archive(), dest});
+    const auto run = RunCli({"extract", "--jobs", "1", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "vaultscope-cli: Datei " + dest + "/x/y kann nicht erstellt werden\n");
     EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}}));
@@ -134,7 +135,7 @@ TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
     TArchiveDir dir(kBlocked);
     for (const bool folder : {false, true}) {
         const std::string dest = dir.Path(folder ? "folder" : "all");
-        std::vector<std::string> args{"extract", "--keep-going", dir.Archive(), dest};
+        std::vector<std::string> args{"extract", "--keep-going", "--jobs", "1", dir.Archive(), dest};
         if (folder) args.push_back("\\");
         const auto run = RunCli(args);
         EXPECT_EQ(run.ExitCode, 3);
@@ -148,7 +149,8 @@ TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
 
 TEST(Extract, ProgressBarOnlyOnATerminalAndNotWithQuiet) {
     TArchiveDir dir(kFiles);
-    const auto shown = RunCliOnTerminal({"extract", dir.Archive(), dir.Path("shown")});
+    // One thread, so that the first file drawn is the first entry.
+    const auto shown = RunCliOnTerminal({"extract", "--jobs", "1", dir.Archive(), dir.Path("shown")});
     EXPECT_EQ(shown.ExitCode, 0);
     // The first file is drawn at once, the last state when the run ends.
     EXPECT_NE(shown.Err.find("\r[------------------------] 0/6 readme.txt"), std::string::npos) << shown.Err;
@@ -158,6 +160,37 @@ TEST(Extract, ProgressBarOnlyOnATerminalAndNotWithQuiet) {
     const auto quiet = RunCliOnTerminal({"extract", "--quiet", dir.Archive(), dir.Path("quiet")});
     EXPECT_EQ(quiet.ExitCode, 0);
     EXPECT_EQ(quiet.Err, "");
+}
+
+TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOrder) {
+    std::vector<rcftest::FileDescription> files;
+    for (int i = 0; i < 120; ++i)
+        files.push_back(
+            {"d" + std::to_string(i % 7) + "\\s" + std::to_string(i % 3) + "\\f" + std::to_string(i),
+             Pattern(static_cast<std::size_t>(i * 97 % 5000), static_cast<unsigned>(i)), 0});
+    TArchiveDir dir(files);
+    // Folders where entries 3 and 100 must go fail them whatever the order.
+    auto blocked = [&](const std::string& dest) {
+        std::filesystem::create_directories(dest + "/d3/s0/f3");
+        std::filesystem::create_directories(dest + "/d2/s1/f100");
+        return dest;
+    };
+    const auto one =
+        RunCli({"extract", "--keep-going", "--jobs", "1", dir.Archive(), blocked(dir.Path("one"))});
+    EXPECT_EQ(one.ExitCode, 3);
+    EXPECT_EQ(FolderContents(dir.Path("one")).size(), 120u + 7u + 21u);
+    for (const char* jobs : {"2", "5"}) {
+        const std::string dest = blocked(dir.Path(std::string("jobs") + jobs));
+        const auto run = RunCliOnTerminal({"extract", "--keep-going", "--jobs", jobs, dir.Archive(), dest});
+        EXPECT_EQ(run.ExitCode, 3) << jobs;
+        EXPECT_EQ(FolderContents(dest), FolderContents(dir.Path("one"))) << jobs;
+        EXPECT_NE(run.Err.find("[########################] 120/120"), std::string::npos) << run.Err;
+        const std::size_t first = run.Err.find("#3 \"d3\\s0\\f3\": Datei " + dest + "/d3/s0/f3 kann nicht");
+        const std::size_t second = run.Err.find("#100 \"d2\\s1\\f100\": Datei " + dest + "/d2/s1/f100 kann");
+        EXPECT_NE(first, std::string::npos) << run.Err;
+        EXPECT_NE(second, std::string::npos) << run.Err;
+        EXPECT_LT(first, second) << run.Err;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +87,59 @@ TEST_F(ReaderExtract, RefusesToOverwriteTheOpenArchiveByAnyName) {
     EXPECT_TRUE(reader.IsOpen());
     reader.ExtractFile(0, dir.File("fine.txt"));
     EXPECT_EQ(rcftest::ReadBytes(dir.File("fine.txt")), "payload");
+}
+
+TEST_F(ReaderExtract, AnArchiveThatAnotherReaderHoldsIsNotOverwritten) {
+    // Each reader takes its own lock, as a reader of another process would;
+    // the other reader's archive is no file this reader knows.
+    const std::string held = WriteArchive(dir, rcftest::BuildSimple({{"held.txt", "held data"}}), "held.rcf");
+    const std::string before = rcftest::ReadBytes(held);
+    TRcfReader holder;
+    holder.Open(held);
+    OpenWith({{"a.txt", "payload"}});
+    EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, held); }),
+              "Datei " + held + " kann nicht erstellt werden");
+    EXPECT_EQ(rcftest::ReadBytes(held), before);
+    EXPECT_EQ(holder.FileName(0), "held.txt");
+    // Once it is closed, it is an ordinary file again.
+    holder.Close();
+    reader.ExtractFile(0, held);
+    EXPECT_EQ(rcftest::ReadBytes(held), "payload");
+}
+
+TEST_F(ReaderExtract, WritesAnEntryIntoAPipeAndOnlyWholeChunksWhenItIsCutShort) {
+    // 3 MiB goes through the kernel's pipe copy; the cut one ends 10 bytes early.
+    rcftest::ArchiveDesc desc;
+    desc.NameTableOffset = 100;
+    desc.Names = {rcftest::NameRecord::Of("whole"), rcftest::NameRecord::Of("cut")};
+    const std::uint32_t whole = 3u << 20;
+    desc.Directory = {{0, 200, whole}, {0, 200 + whole, 150000}};
+    desc.Blobs.emplace_back(200, Pattern(whole + 150000 - 10));
+    reader.Open(WriteArchive(dir, rcftest::Build(desc)));
+    for (const std::int32_t index : {0, 1}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::string received;
+        std::string message;
+        std::thread drain([&] {
+            char buffer[65536];
+            ssize_t got;
+            while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<std::size_t>(got));
+        });
+        message = CoreErrorOf([&] { reader.WriteEntryTo(index, ends[1]); });
+        ::close(ends[1]);
+        drain.join();
+        ::close(ends[0]);
+        const std::string all = Pattern(whole + 150000);
+        if (index == 0) {
+            EXPECT_EQ(message, "<no error>");
+            EXPECT_TRUE(received == all.substr(0, whole)) << received.size();
+        } else {
+            EXPECT_EQ(message, "Stream-Lesefehler");
+            EXPECT_TRUE(received == all.substr(whole, 122880)) << received.size();
+        }
+    }
 }
 
 TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +167,58 @@ TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {
     EXPECT_EQ(fromBelow.PrefixLength, 8u);
     EXPECT_EQ(fromBelow.Announced, (std::vector<std::string>{"evil.txt"}));
     EXPECT_EQ(fromBelow.Files, (Tree{{"out", "<dir>"}, {"out/evil.txt", "e"}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DirectoryExtraction, KeepGoingWritesTheRestAndListsFailuresInIndexOrder) {
+    // Tree order meets index 2 before index 1; "held.rcf" is the archive of
+    // another reader, which stands for a process that has it open.
+    TOpenArchive archive({{"b\\x.txt", "0", 0},
+                          {"a\\blocked", "1", 0},
+                          {"b\\blocked", "2", 0},
+                          {"a\\y.txt", "3", 0},
+                          {"held.rcf", "4", 0}});
+    const std::string out = archive.Target("out");
+    std::filesystem::create_directories(out + "/a/blocked");
+    std::filesystem::create_directories(out + "/b/blocked");
+    rcftest::WriteBytes(out + "/held.rcf", rcftest::BuildSimple({{"inside", "held"}}));
+    const std::string held = rcftest::ReadBytes(out + "/held.rcf");
+    TRcfReader holder;
+    holder.Open(out + "/held.rcf");
+
+    for (const bool keepGoing : {false, true}) {
+        TRecorder recorder;
+        TDirectoryExtraction extraction(archive.Reader(), recorder.Callback(), TExtractRunOptions{keepGoing});
+        extraction.CountFiles(&archive.Root());
+        TExtractReport report;
+        std::string message;
+        try {
+            extraction.ExtractTo(&archive.Root(), out, report);
+        } catch (const ECoreError& error) {
+            message = error.what();
+        }
+        std::vector<std::pair<std::int32_t, std::string>> failures;
+        for (const TEntryFailure& failure : report.Failures)
+            failures.emplace_back(failure.Index, failure.Message);
+        if (!keepGoing) {
+            EXPECT_EQ(message, "Datei " + out + "/held.rcf kann nicht erstellt werden");
+            EXPECT_TRUE(failures.empty());
+            continue;
+        }
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(failures, (std::vector<std::pair<std::int32_t, std::string>>{
+                                {1, "Datei " + out + "/a/blocked kann nicht erstellt werden"},
+                                {2, "Datei " + out + "/b/blocked kann nicht erstellt werden"},
+                                {4, "Datei " + out + "/held.rcf kann nicht erstellt werden"}}));
+        EXPECT_EQ(report.Written, 2);
+        EXPECT_EQ(recorder.Texts.size(), 5u);
+    }
+    EXPECT_EQ(rcftest::ReadBytes(out + "/held.rcf"), held);
+    EXPECT_EQ(rcftest::ReadBytes(out + "/b/x.txt"), "0");
+    EXPECT_EQ(rcftest::ReadBytes(out + "/a/y.txt"), "3");
 }
 
 } // namespace

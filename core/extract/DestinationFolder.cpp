@@ -1,0 +1,158 @@
+#include "core/extract/DestinationFolder.h"
+
+#include "core/archive/FileLayer.h"
+#include "core/archive/OpenBeneath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A handful covers a folder and the ones around it; each is one descriptor.
+constexpr std::size_t kCachedFolders = 16;
+
+// O_PATH: a folder is only ever a starting point, so no read permission on it
+// is needed.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY;
+
+bool IsLink(int folder, std::string_view leaf) {
+    if (leaf.empty()) return false;
+    struct stat info {};
+    return ::fstatat(folder, std::string(leaf).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(info.st_mode);
+}
+
+} // namespace
+
+std::string CanonicalChain(std::string_view folderPart) {
+    std::string chain;
+    std::size_t start = 0;
+    while (start < folderPart.size()) {
+        std::size_t end = folderPart.find('/', start);
+        if (end == std::string_view::npos) end = folderPart.size();
+        const std::string_view component = folderPart.substr(start, end - start);
+        if (!component.empty() && component != ".") {
+            if (!chain.empty()) chain += '/';
+            chain += component;
+        }
+        start = end + 1;
+    }
+    return chain;
+}
+
+TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLock)
+    : FPath(std::move(path)), FCreationLock(creationLock) {}
+
+TDestinationFolder::~TDestinationFolder() {
+    for (const TCached& cached : FCache)
+        ::close(cached.Handle);
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+bool TDestinationFolder::OpenDestination(bool create) {
+    if (FHandle >= 0) return true;
+    if (create) ForceDirectories(FPath);
+    do {
+        FHandle = ::open(FPath.c_str(), kFolderFlags | O_CLOEXEC);
+    } while (FHandle < 0 && errno == EINTR);
+    return FHandle >= 0;
+}
+
+int TDestinationFolder::Cached(std::string_view chain) {
+    if (chain.empty()) return FHandle;
+    for (TCached& cached : FCache) {
+        if (cached.Chain == chain) {
+            cached.LastUse = ++FUses;
+            return cached.Handle;
+        }
+    }
+    return -1;
+}
+
+int TDestinationFolder::Remember(std::string chain, int handle) {
+    if (FCache.size() == kCachedFolders) {
+        const auto oldest =
+            std::min_element(FCache.begin(), FCache.end(),
+                             [](const TCached& a, const TCached& b) { return a.LastUse < b.LastUse; });
+        ::close(oldest->Handle);
+        FCache.erase(oldest);
+    }
+    FCache.push_back({std::move(chain), handle, ++FUses});
+    return handle;
+}
+
+std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, std::string_view leaf) {
+    // Nothing there yet: nothing below it to follow.
+    if (!OpenDestination(false)) return std::nullopt;
+    std::string chain = CanonicalChain(folderPart);
+    int folder = Cached(chain);
+    if (folder < 0) {
+        const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
+        if (handle < 0) {
+            if (errno == ELOOP) return TRefusal::SymbolicLink;
+            return std::nullopt;
+        }
+        folder = Remember(std::move(chain), handle);
+    }
+    if (IsLink(folder, leaf)) return TRefusal::SymbolicLink;
+    return std::nullopt;
+}
+
+TDestinationFolder::TOpened TDestinationFolder::OpenChain(std::string_view folderPart) {
+    std::unique_lock<std::mutex> creating;
+    if (FHandle < 0 && FCreationLock != nullptr) creating = std::unique_lock(*FCreationLock);
+    if (!OpenDestination(true)) return {TOpenEnd::Failed, -1};
+    if (creating) creating.unlock();
+    std::string chain = CanonicalChain(folderPart);
+    if (const int folder = Cached(chain); folder >= 0) return {TOpenEnd::Opened, folder};
+    const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
+    if (handle >= 0) return {TOpenEnd::Opened, Remember(std::move(chain), handle)};
+    if (errno == ELOOP) return {TOpenEnd::SymbolicLink, -1};
+    if (errno != ENOENT) return {TOpenEnd::Failed, -1};
+    if (FCreationLock == nullptr) return WalkCreating(chain);
+    const std::lock_guard lock(*FCreationLock);
+    return WalkCreating(chain);
+}
+
+TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view chain) {
+    // Start at the deepest folder still open: a new folder usually lies right
+    // below the one before, so deep trees cost no walk from the top each time.
+    std::size_t start = 0;
+    int at = FHandle;
+    for (std::size_t end = chain.rfind('/'); end != std::string_view::npos && end > 0;
+         end = chain.rfind('/', end - 1)) {
+        if (const int folder = Cached(chain.substr(0, end)); folder >= 0) {
+            at = folder;
+            start = end + 1;
+            break;
+        }
+    }
+    int owned = -1; // the step's own handle, closed when the next one is open
+    auto release = [&owned] {
+        if (owned >= 0) ::close(owned);
+        owned = -1;
+    };
+    while (start <= chain.size()) {
+        std::size_t end = chain.find('/', start);
+        if (end == std::string_view::npos) end = chain.size();
+        const std::string component(chain.substr(start, end - start));
+        // Made here and opened right after by the handle of its parent: what
+        // stands there when it is opened is what gets used, and a link fails.
+        if (::mkdirat(at, component.c_str(), 0777) != 0 && errno != EEXIST) {
+            release();
+            return {TOpenEnd::Failed, -1};
+        }
+        const int next = OpenBeneath(at, component, kFolderFlags);
+        const int error = errno;
+        release();
+        if (next < 0) return {error == ELOOP ? TOpenEnd::SymbolicLink : TOpenEnd::Failed, -1};
+        at = owned = next;
+        start = end + 1;
+    }
+    owned = -1;
+    return {TOpenEnd::Opened, Remember(std::string(chain), at)};
+}
