@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -301,6 +302,71 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
     EXPECT_TRUE(Dialogs->PlainMessages[0].contains("a\\.."));
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Cache.Path()))
         EXPECT_NE(entry.path().filename().string(), "..");
+}
+
+// The gesture as the views receive it. No button is held for the toolkit
+// itself here, so a drag that starts stops after its extraction, before the
+// toolkit's drag would take over the mouse.
+TEST_F(DragOutTest, OnlyAMoveBeyondTheDragDistanceWithTheButtonHeldExtracts) {
+    Open({"d\\f1", "d\\f2"});
+    const QModelIndex row = File("d", "f2");
+    QWidget* viewport = Window->lvFiles->viewport();
+    const QPoint at = Window->lvFiles->visualRect(row).center();
+    const QPoint far = at + QPoint(QApplication::startDragDistance() + 1, 0);
+    const QPoint near = at + QPoint(QApplication::startDragDistance() - 1, 0);
+    const auto send = [&](QEvent::Type type, QPoint where, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, where, viewport->mapToGlobal(where), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    struct Case {
+        const char* What;
+        std::function<void()> Gesture;
+        std::size_t DropFolders;
+    };
+    const Case cases[] = {
+        {"a click",
+         [&] {
+             send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+             send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+         },
+         0},
+        {"a move short of the distance",
+         [&] {
+             send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+             send(QEvent::MouseMove, near, Qt::NoButton, Qt::LeftButton);
+             send(QEvent::MouseButtonRelease, near, Qt::LeftButton, Qt::NoButton);
+         },
+         0},
+        {"the right button",
+         [&] {
+             send(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+             send(QEvent::MouseMove, far, Qt::NoButton, Qt::RightButton);
+             send(QEvent::MouseButtonRelease, far, Qt::RightButton, Qt::NoButton);
+         },
+         0},
+        {"a move after the release",
+         [&] {
+             send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+             send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+             send(QEvent::MouseMove, far, Qt::NoButton, Qt::NoButton);
+         },
+         0},
+        {"a drag, moved on further",
+         [&] {
+             send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+             send(QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+             send(QEvent::MouseMove, far + far, Qt::NoButton, Qt::LeftButton);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = DropFolders(Drag->DragFolder()).size();
+        c.Gesture();
+        EXPECT_EQ(DropFolders(Drag->DragFolder()).size() - before, c.DropFolders) << c.What;
+    }
+    const std::vector<std::string> made = DropFolders(Drag->DragFolder());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(Tree(made.front()), (std::map<std::string, std::string>{{"f2", "d\\f2"}}));
 }
 
 TEST_F(DragOutTest, TheDragFolderGoesWithTheWindow) {
