@@ -126,9 +126,23 @@ TDragOut::TDropFolder TDragOut::NewDropFolder() {
 }
 
 std::unique_ptr<QMimeData> TDragOut::PrepareMimeData(const QModelIndex& index) {
+    std::unique_ptr<QMimeData> data = PrepareHoldingMessage(index);
+    ShowPassedOver();
+    return data;
+}
+
+std::unique_ptr<QMimeData> TDragOut::PrepareHoldingMessage(const QModelIndex& index) {
+    FPassedOver.clear();
     std::unique_ptr<QMimeData> data;
     W.RunCommand([&] { data = Prepare(index); });
     return data;
+}
+
+void TDragOut::ShowPassedOver() {
+    if (FPassedOver.empty()) return;
+    const QString message = QString::fromStdString(FPassedOver);
+    FPassedOver.clear();
+    W.ShowPlainMessage(message);
 }
 
 std::unique_ptr<QMimeData> TDragOut::Prepare(const QModelIndex& index) {
@@ -171,7 +185,7 @@ std::unique_ptr<QMimeData> TDragOut::PrepareFolder(const TDirectoryNode* node) {
     const std::string path = folder.Path() + "/" + folderName;
     // The engine writes below an existing folder; an empty one is dragged too.
     if (!QDir().mkpath(FromHost(path))) throw std::runtime_error("Cannot create the folder " + path);
-    if (!W.ExtractDirectoryTo(node, path)) return nullptr;
+    if (!W.ExtractDirectoryTo(node, path, &FPassedOver)) return nullptr;
     folder.Keep();
     return UrlOf(path);
 }
@@ -209,14 +223,16 @@ bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDragOut::StartDrag(QObject* viewport, const QModelIndex& index) {
-    std::unique_ptr<QMimeData> data = PrepareMimeData(index);
-    if (!data) return;
+    std::unique_ptr<QMimeData> data = PrepareHoldingMessage(index);
     // Let go while a folder was extracted: the drop place is unknown.
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
-    // The toolkit deletes the drag once it has ended.
-    auto* drag = new QDrag(viewport);
-    drag->setMimeData(data.release());
-    drag->exec(Qt::CopyAction);
+    if (data && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        // The toolkit deletes the drag once it has ended.
+        auto* drag = new QDrag(viewport);
+        drag->setMimeData(data.release());
+        drag->exec(Qt::CopyAction);
+    }
+    // A message box before the drop would take the mouse from the drag.
+    ShowPassedOver();
 }
 
 TDragOut& OfferDragOut(TfrmMain& window) {

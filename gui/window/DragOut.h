@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QLockFile;
 class QMimeData;
@@ -56,6 +57,9 @@ class TDragOut final : public QObject {
   private:
     class TDropFolder;
 
+    // PrepareMimeData with the list of entries passed over kept back.
+    std::unique_ptr<QMimeData> PrepareHoldingMessage(const QModelIndex& index);
+    void ShowPassedOver();
     std::unique_ptr<QMimeData> Prepare(const QModelIndex& index);
     std::unique_ptr<QMimeData> PrepareFile(std::int32_t entry);
     std::unique_ptr<QMimeData> PrepareFolder(const TDirectoryNode* node);
@@ -71,6 +75,8 @@ class TDragOut final : public QObject {
     // The press that may turn into a drag.
     QPersistentModelIndex FPressed;
     QPoint FPressedAt;
+    // The entries a folder extraction passed over, listed for the user.
+    std::string FPassedOver;
 };
 
 // Lets the window's list and tree be dragged out, with the drag folder in the

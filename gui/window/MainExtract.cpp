@@ -76,9 +76,9 @@ class TfrmMain::TExtractRun {
     // Shows the panel for `extract` and hides it however that ends; an error
     // passes on to the error display only once the panel is gone. Entries
     // left out for containment are then listed in one message, for a run that
-    // completed or was cancelled (a failed run is reported by its error).
-    // False when the run was cancelled.
-    bool Extract(const std::function<void(TExtractReport&)>& extract) {
+    // completed or was cancelled (a failed run is reported by its error),
+    // or handed to `passedOver` when given. False when the run was cancelled.
+    bool Extract(const std::function<void(TExtractReport&)>& extract, std::string* passedOver = nullptr) {
         TExtractReport report;
         W.pnExtract->raise();
         W.pnExtract->show();
@@ -89,8 +89,11 @@ class TfrmMain::TExtractRun {
             throw;
         }
         W.pnExtract->hide();
-        const std::string passedOver = PassedOverMessage(report);
-        if (!passedOver.empty()) W.ShowPlainMessage(QString::fromStdString(passedOver));
+        std::string message = PassedOverMessage(report);
+        if (passedOver != nullptr)
+            *passedOver = std::move(message);
+        else if (!message.empty())
+            W.ShowPlainMessage(QString::fromStdString(message));
         return !report.Stopped;
     }
 
@@ -145,12 +148,14 @@ void TfrmMain::ExtractDirectory() {
     ExtractDirectoryTo(selected, *folder);
 }
 
-bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder) {
+bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder,
+                                  std::string* passedOver) {
     TExtractRun run(*this);
     run.PlacePanel();
     TDirectoryExtraction extraction(Reader(), run.Progress());
     pbProgress->setMaximum(extraction.CountFiles(node));
-    return run.Extract([&](TExtractReport& report) { extraction.ExtractTo(node, folder, report); });
+    return run.Extract([&](TExtractReport& report) { extraction.ExtractTo(node, folder, report); },
+                       passedOver);
 }
 
 bool TfrmMain::StepProgress(const std::string& text) {

@@ -125,6 +125,19 @@ class DragOutTest : public ::testing::Test {
                          });
     }
 
+    // A left-button press on `index` and a move beyond the drag distance, as
+    // the view receives them.
+    void DragGesture(QTreeView& view, const QModelIndex& index) {
+        const QPoint at = view.visualRect(index).center();
+        const QPoint far = at + QPoint(QApplication::startDragDistance() + 1, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &press);
+        QMouseEvent move(QEvent::MouseMove, far, view.viewport()->mapToGlobal(far), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+
     rcftest::TempDir Dir;
     rcftest::TempDir Cache;
     TFakeDialogs* Dialogs = nullptr;
@@ -302,6 +315,13 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
     EXPECT_TRUE(Dialogs->PlainMessages[0].contains("a\\.."));
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Cache.Path()))
         EXPECT_NE(entry.path().filename().string(), "..");
+
+    // Dragged by the mouse, the list comes once the drag is over.
+    const std::size_t before = DropFolders(Drag->DragFolder()).size();
+    DragGesture(*Window->tvDirectories, Folder("sample.rcf"));
+    EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), before + 1);
+    ASSERT_EQ(Dialogs->PlainMessages.size(), 2);
+    EXPECT_EQ(Dialogs->PlainMessages[1], Dialogs->PlainMessages[0]);
 }
 
 // The gesture as the views receive it. No button is held for the toolkit
