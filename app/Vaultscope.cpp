@@ -1,9 +1,10 @@
 // The program's entry: the application with its title, the command line, the
-// main window taking dropped archives, the archive named on the command line,
-// the event loop until the window closes.
+// main window taking dropped archives and letting files be dragged out, the archive named on the command
+// line, the event loop until the window closes.
 #include "core/Version.h"
 #include "gui/window/ArchiveDrop.h"
 #include "gui/window/Dialogs.h"
+#include "gui/window/DragOut.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
 #include "gui/window/QueuedOpen.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
 
     TfrmMain frmMain;
     AcceptArchiveDrops(frmMain);
+    OfferDragOut(frmMain);
     frmMain.show();
     if (!archives.isEmpty()) QueueArchiveOpen(frmMain, archives.front());
     return QApplication::exec();

@@ -31,7 +31,9 @@ class TArchiveDropFilter final : public QObject {
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QString file = FirstLocalFile(drop->mimeData());
-            if (file.isEmpty() || !CanOpenArchive(W) || !(drop->possibleActions() & Qt::CopyAction)) {
+            // A drag out of the window itself that comes back is no archive to open.
+            if (file.isEmpty() || drop->source() != nullptr || !CanOpenArchive(W) ||
+                !(drop->possibleActions() & Qt::CopyAction)) {
                 drop->ignore();
                 return true;
             }

@@ -57,6 +57,14 @@ class TfrmMain : public QMainWindow {
     virtual void ExtractSelectedFile();
     virtual void ExtractAllFiles();
     virtual void ExtractDirectory();
+    // What the commands do once a destination is chosen, for a destination
+    // known beforehand. The archive must be loaded and no run going on.
+    // ExtractDirectoryTo shows the progress panel and is false when cancelled;
+    // the list of entries passed over goes to `passedOver` when given, in
+    // place of its message.
+    void ExtractEntryTo(std::int32_t index, const std::string& path);
+    bool ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder,
+                            std::string* passedOver = nullptr);
 
     // What the window offers the commands.
     void SetStatusText(const QString& text);

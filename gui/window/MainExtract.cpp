@@ -78,8 +78,9 @@ class TfrmMain::TExtractRun {
     // Shows the panel for `extract` and hides it however that ends; an error
     // passes on to the error display only once the panel is gone. Entries
     // left out for containment are then listed in one message, for a run that
-    // completed or was cancelled (a failed run is reported by its error).
-    void Extract(const std::function<void(TExtractReport&)>& extract) {
+    // completed or was cancelled (a failed run is reported by its error),
+    // or handed to `passedOver` when given. False when the run was cancelled.
+    bool Extract(const std::function<void(TExtractReport&)>& extract, std::string* passedOver = nullptr) {
         TExtractReport report;
         W.pnExtract->raise();
         W.pnExtract->show();
@@ -90,8 +91,12 @@ class TfrmMain::TExtractRun {
             throw;
         }
         W.pnExtract->hide();
-        const std::string passedOver = PassedOverMessage(report);
-        if (!passedOver.empty()) W.ShowPlainMessage(QString::fromStdString(passedOver));
+        std::string message = PassedOverMessage(report);
+        if (passedOver != nullptr)
+            *passedOver = std::move(message);
+        else if (!message.empty())
+            W.ShowPlainMessage(QString::fromStdString(message));
+        return !report.Stopped;
     }
 
   private:
@@ -113,11 +118,16 @@ void TfrmMain::ExtractSelectedFile() {
     const std::string name = Reader().FileName(index);
     const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name)));
     if (chosen.isEmpty()) return;
+    ExtractEntryTo(index, QFile::encodeName(chosen).toStdString());
+}
+
+void TfrmMain::ExtractEntryTo(std::int32_t index, const std::string& path) {
+    const std::string name = Reader().FileName(index);
     SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name) + QStringLiteral("..."));
     // The copy holds up the event loop; without this the text would never be
     // seen before the file count replaces it.
     StatusBar1->repaint();
-    Reader().ExtractFile(index, QFile::encodeName(chosen).toStdString());
+    Reader().ExtractFile(index, path);
     ShowFileCount();
 }
 
@@ -137,11 +147,17 @@ void TfrmMain::ExtractDirectory() {
     if (selected == nullptr) return;
     const std::optional<std::string> folder = TExtractRun::ChooseDestination(*this);
     if (!folder) return;
+    ExtractDirectoryTo(selected, *folder);
+}
+
+bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder,
+                                  std::string* passedOver) {
     TExtractRun run(*this);
     run.PlacePanel();
     TDirectoryExtraction extraction(Reader(), run.Progress());
-    pbProgress->setMaximum(extraction.CountFiles(selected));
-    run.Extract([&](TExtractReport& report) { extraction.ExtractTo(selected, *folder, report); });
+    pbProgress->setMaximum(extraction.CountFiles(node));
+    return run.Extract([&](TExtractReport& report) { extraction.ExtractTo(node, folder, report); },
+                       passedOver);
 }
 
 bool TfrmMain::StepProgress(const std::string& text) {
