@@ -4,6 +4,7 @@
 // the file count and the recent list once it has ended.
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/preview/PreviewPane.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
 #include "gui/window/MainLoadView.h"
@@ -67,6 +68,8 @@ void TfrmMain::LoadArchive(const std::string& path) {
 
 void TfrmMain::CloseArchive() {
     FArchiveLoaded = false;
+    // Nothing of the closing archive may be shown or loaded any more.
+    if (Preview) Preview->Clear();
     BeginTreeUpdate();
     TAtScopeEnd update([this] { EndTreeUpdate(); });
     FArchive->Close(*FLoadView);
@@ -85,8 +88,8 @@ void TfrmMain::EndTreeUpdate() {
 }
 
 void TfrmMain::FocusAndSelectRoot() {
-    const bool canFocus =
-        tvDirectories->isVisible() && tvDirectories->isEnabled() && tvDirectories->focusPolicy() != Qt::NoFocus;
+    const bool canFocus = tvDirectories->isVisible() && tvDirectories->isEnabled() &&
+                          tvDirectories->focusPolicy() != Qt::NoFocus;
     if (canFocus) tvDirectories->setFocus();
     // A change of selection runs tvDirectoriesChange before this returns;
     // the root selected already changes nothing.

@@ -1,0 +1,69 @@
+// The preview pane beside the file list and View > Preview, which shows and
+// hides it. A hidden pane loads nothing.
+#include "gui/models/FileListModel.h"
+#include "gui/preview/PreviewPane.h"
+#include "gui/preview/PreviewSettings.h"
+#include "gui/window/Main.h"
+#include "gui/window/ViewParts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+
+void TfrmMain::SetUpPreview() {
+    Preview = new TPreviewPane(this);
+    Preview->hide();
+    Splitter1->addWidget(Preview);
+    Splitter1->setStretchFactor(2, 1);
+
+    View1 = new QMenu(QStringLiteral("&View"), MainMenu1);
+    View1->setObjectName(QStringLiteral("View1"));
+    MainMenu1->insertMenu(Help1->menuAction(), View1);
+    Preview1 = View1->addAction(QStringLiteral("&Preview"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    Preview1->setCheckable(true);
+    Preview1->setShortcut(QKeySequence(Qt::Key_F3));
+    Preview1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Preview1);
+    connect(Preview1, &QAction::toggled, this, [this](bool shown) {
+        RunCommand([this, shown] {
+            ShowPreviewPane(shown);
+            RememberPreviewPane(shown);
+        });
+    });
+
+    const auto follow = [this] { RunCommand([this] { PreviewSelectedEntry(); }); };
+    connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, follow);
+    // A refilled list drops its selection without a selection change.
+    connect(FFileModel, &QAbstractItemModel::modelReset, this, follow);
+
+    if (PreviewPaneWanted()) Preview1->setChecked(true);
+}
+
+void TfrmMain::ShowPreviewPane(bool shown) {
+    if (shown == !Preview->isHidden()) return;
+    QList<int> sizes = Splitter1->sizes();
+    if (!shown) {
+        FPreviewWidth = sizes.value(2);
+        Preview->hide();
+        Preview->Clear();
+        return;
+    }
+    // The pane takes its width from the list: half of it the first time.
+    const int list = sizes.value(1);
+    const int pane = FPreviewWidth > 0 && FPreviewWidth < list - 30 ? FPreviewWidth : list / 2;
+    Preview->show();
+    Splitter1->setSizes({sizes.value(0), list - pane - Splitter1->handleWidth(), pane});
+    PreviewSelectedEntry();
+}
+
+void TfrmMain::PreviewSelectedEntry() {
+    if (Preview->isHidden()) return;
+    const std::int32_t index = SelectedEntryIndex();
+    if (index < 0 || !Reader().IsOpen()) {
+        Preview->Clear();
+        return;
+    }
+    Preview->ShowEntry(Reader().ArchivePath(), Reader().Entry(index));
+}
