@@ -7,9 +7,38 @@
 #include "gui/window/ViewParts.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+// Runs a function once, when the watched widget is first shown.
+class TFirstShowFilter final : public QObject {
+  public:
+    TFirstShowFilter(QWidget* watched, std::function<void()> run) : QObject(watched), FRun(std::move(run)) {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            FRun();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> FRun;
+};
+
+} // namespace
 
 void TfrmMain::SetUpPreview() {
     Preview = new TPreviewPane(this);
@@ -38,7 +67,14 @@ void TfrmMain::SetUpPreview() {
     // A refilled list drops its selection without a selection change.
     connect(FFileModel, &QAbstractItemModel::modelReset, this, follow);
 
-    if (PreviewPaneWanted()) Preview1->setChecked(true);
+    if (PreviewPaneWanted()) {
+        // The splitter has its width only once the window is shown: the
+        // pane's share of the list is worked out then.
+        const QSignalBlocker quiet(Preview1);
+        Preview1->setChecked(true);
+        new TFirstShowFilter(Splitter1,
+                             [this] { RunCommand([this] { ShowPreviewPane(Preview1->isChecked()); }); });
+    }
 }
 
 void TfrmMain::ShowPreviewPane(bool shown) {
