@@ -5,8 +5,10 @@
 #   1. the full build (core, window, command line) with warnings as errors;
 #   2. the core alone without Qt (the link line proves it needs none);
 #   3. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   4. the fuzz target for a bounded time.
-# FUZZ_SECONDS (default 60) bounds step 4; SKIP_FUZZ=1 leaves it out.
+#   4. the fuzz targets for a bounded time.
+# FUZZ_SECONDS (default 60) bounds the reader's fuzzing in step 4 and
+# DDS_FUZZ_SECONDS (default 30) the texture decoder's; SKIP_FUZZ=1 leaves
+# step 4 out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -46,11 +48,17 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   step "fuzzing the reader for ${FUZZ_SECONDS:-60} s"
   CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \
     -DVS_WITH_GUI=OFF -DVS_BUILD_TESTS=OFF -DVS_BUILD_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target fuzz_open make_fuzz_seeds
+  cmake --build build-fuzz -j"$jobs" --target fuzz_open make_fuzz_seeds fuzz_dds make_dds_seeds
   rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
   build-fuzz/fuzz/make_fuzz_seeds build-fuzz/corpus
   build-fuzz/fuzz/fuzz_open -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 -rss_limit_mb=2048 \
     -print_final_stats=1 build-fuzz/corpus 2>&1 | tail -n 25
+
+  step "fuzzing the DDS decoder for ${DDS_FUZZ_SECONDS:-30} s"
+  rm -rf build-fuzz/dds-corpus && mkdir -p build-fuzz/dds-corpus
+  build-fuzz/fuzz/make_dds_seeds build-fuzz/dds-corpus
+  build-fuzz/fuzz/fuzz_dds -max_total_time="${DDS_FUZZ_SECONDS:-30}" -max_len=4096 -rss_limit_mb=2048 \
+    -print_final_stats=1 build-fuzz/dds-corpus 2>&1 | tail -n 25
 fi
 
 step "all tests passed"

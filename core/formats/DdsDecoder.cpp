@@ -34,7 +34,6 @@ constexpr std::uint32_t kFlagRgb = 0x40;
 
 // The DXGI formats of the DX10 header that map to what is decoded here.
 constexpr std::uint32_t kDxgiR8G8B8A8Typeless = 27;
-constexpr std::uint32_t kDxgiR8G8B8A8Unorm = 28;
 constexpr std::uint32_t kDxgiR8G8B8A8UnormSrgb = 29;
 constexpr std::uint32_t kDxgiBc1Typeless = 70;
 constexpr std::uint32_t kDxgiBc1UnormSrgb = 72;
