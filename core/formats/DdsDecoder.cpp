@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -144,99 +145,110 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask, std::uint8_t missi
     return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
 }
 
-struct TRgba {
-    std::uint8_t R = 0, G = 0, B = 0, A = 255;
+// A pixel as it lies in memory (R, G, B, A), read as one little-endian word.
+using TPacked = std::uint32_t;
+static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
+
+constexpr TPacked Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+struct TRgb {
+    std::uint32_t R, G, B;
 };
 
-TRgba From565(std::uint16_t colour) {
+TRgb From565(std::uint16_t colour) {
     const auto expand = [](std::uint32_t value, std::uint32_t bits) {
-        return static_cast<std::uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
+        return (value << (8 - bits)) | (value >> (2 * bits - 8));
     };
-    return {expand(colour >> 11, 5), expand((colour >> 5) & 0x3F, 6), expand(colour & 0x1F, 5), 255};
+    return {expand(colour >> 11u, 5), expand((colour >> 5u) & 0x3Fu, 6), expand(colour & 0x1Fu, 5)};
 }
 
-TRgba Mix(const TRgba& a, const TRgba& b, int weightA, int weightB) {
-    const int total = weightA + weightB;
-    const auto mix = [&](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>((x * weightA + y * weightB) / total);
-    };
-    return {mix(a.R, b.R), mix(a.G, b.G), mix(a.B, b.B), 255};
+// (2a + b) / 3 per channel: the constant divisor keeps this cheap.
+TPacked TwoThirds(const TRgb& a, const TRgb& b) {
+    return Pack((2 * a.R + b.R) / 3, (2 * a.G + b.G) / 3, (2 * a.B + b.B) / 3, 255);
 }
 
-using TBlockPixels = std::array<TRgba, 16>;
+TPacked Half(const TRgb& a, const TRgb& b) {
+    return Pack((a.R + b.R) / 2, (a.G + b.G) / 2, (a.B + b.B) / 2, 255);
+}
+
+using TBlockPixels = std::array<TPacked, 16>;
 
 // BC1's colour block; BC2 and BC3 always use its four-colour mode.
 void DecodeColourBlock(const unsigned char* block, bool allowTransparent, TBlockPixels& out) {
     const auto c0 = static_cast<std::uint16_t>(block[0] | block[1] << 8);
     const auto c1 = static_cast<std::uint16_t>(block[2] | block[3] << 8);
-    std::array<TRgba, 4> palette{From565(c0), From565(c1), {}, {}};
+    const TRgb rgb0 = From565(c0);
+    const TRgb rgb1 = From565(c1);
+    TPacked palette[4] = {Pack(rgb0.R, rgb0.G, rgb0.B, 255), Pack(rgb1.R, rgb1.G, rgb1.B, 255), 0, 0};
     if (c0 > c1 || !allowTransparent) {
-        palette[2] = Mix(palette[0], palette[1], 2, 1);
-        palette[3] = Mix(palette[0], palette[1], 1, 2);
+        palette[2] = TwoThirds(rgb0, rgb1);
+        palette[3] = TwoThirds(rgb1, rgb0);
     } else {
-        palette[2] = Mix(palette[0], palette[1], 1, 1);
-        palette[3] = {0, 0, 0, 0};
+        palette[2] = Half(rgb0, rgb1);
+        palette[3] = 0; // transparent black
     }
     const std::uint32_t indices = ReadLE32(block + 4);
-    for (int i = 0; i < 16; ++i)
-        out[static_cast<std::size_t>(i)] = palette[(indices >> (2 * i)) & 3];
+    for (unsigned i = 0; i < 16; ++i)
+        out[i] = palette[(indices >> (2 * i)) & 3];
 }
 
 // The 8-byte block of BC3's alpha and of BC4 and BC5's channels: two end
 // values and sixteen 3-bit indices into the ramp between them.
 std::array<std::uint8_t, 16> DecodeRampBlock(const unsigned char* block) {
-    const int a0 = block[0];
-    const int a1 = block[1];
+    const unsigned a0 = block[0];
+    const unsigned a1 = block[1];
     std::array<std::uint8_t, 8> ramp{static_cast<std::uint8_t>(a0), static_cast<std::uint8_t>(a1)};
     if (a0 > a1) {
-        for (int i = 1; i <= 6; ++i)
-            ramp[static_cast<std::size_t>(i + 1)] = static_cast<std::uint8_t>(((7 - i) * a0 + i * a1) / 7);
+        for (unsigned i = 1; i <= 6; ++i)
+            ramp[i + 1] = static_cast<std::uint8_t>(((7 - i) * a0 + i * a1) / 7);
     } else {
-        for (int i = 1; i <= 4; ++i)
-            ramp[static_cast<std::size_t>(i + 1)] = static_cast<std::uint8_t>(((5 - i) * a0 + i * a1) / 5);
+        for (unsigned i = 1; i <= 4; ++i)
+            ramp[i + 1] = static_cast<std::uint8_t>(((5 - i) * a0 + i * a1) / 5);
         ramp[6] = 0;
         ramp[7] = 255;
     }
     std::uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
+    for (unsigned i = 0; i < 6; ++i)
         bits |= std::uint64_t{block[2 + i]} << (8 * i);
     std::array<std::uint8_t, 16> values{};
-    for (int i = 0; i < 16; ++i)
-        values[static_cast<std::size_t>(i)] = ramp[(bits >> (3 * i)) & 7];
+    for (unsigned i = 0; i < 16; ++i)
+        values[i] = ramp[(bits >> (3 * i)) & 7];
     return values;
 }
 
 void DecodeBlock(TDdsFormat format, const unsigned char* block, TBlockPixels& out) {
+    constexpr TPacked kColour = 0x00FFFFFF;
     switch (format) {
     case TDdsFormat::Bc1:
         DecodeColourBlock(block, true, out);
         break;
-    case TDdsFormat::Bc2: {
+    case TDdsFormat::Bc2:
         DecodeColourBlock(block + 8, false, out);
-        for (int i = 0; i < 16; ++i) {
-            const int nibble = (block[i / 2] >> (4 * (i % 2))) & 0xF;
-            out[static_cast<std::size_t>(i)].A = static_cast<std::uint8_t>(nibble * 17);
+        for (unsigned i = 0; i < 16; ++i) {
+            const TPacked nibble = (block[i / 2] >> (4 * (i % 2))) & 0xFu;
+            out[i] = (out[i] & kColour) | (nibble * 17) << 24;
         }
         break;
-    }
     case TDdsFormat::Bc3: {
         DecodeColourBlock(block + 8, false, out);
         const auto alpha = DecodeRampBlock(block);
-        for (std::size_t i = 0; i < 16; ++i)
-            out[i].A = alpha[i];
+        for (unsigned i = 0; i < 16; ++i)
+            out[i] = (out[i] & kColour) | TPacked{alpha[i]} << 24;
         break;
     }
     case TDdsFormat::Bc4: {
         const auto grey = DecodeRampBlock(block);
-        for (std::size_t i = 0; i < 16; ++i)
-            out[i] = {grey[i], grey[i], grey[i], 255};
+        for (unsigned i = 0; i < 16; ++i)
+            out[i] = Pack(grey[i], grey[i], grey[i], 255);
         break;
     }
     case TDdsFormat::Bc5: {
         const auto red = DecodeRampBlock(block);
         const auto green = DecodeRampBlock(block + 8);
-        for (std::size_t i = 0; i < 16; ++i)
-            out[i] = {red[i], green[i], 0, 255};
+        for (unsigned i = 0; i < 16; ++i)
+            out[i] = Pack(red[i], green[i], 0, 255);
         break;
     }
     case TDdsFormat::Rgb24:
@@ -245,36 +257,29 @@ void DecodeBlock(TDdsFormat format, const unsigned char* block, TBlockPixels& ou
     }
 }
 
-void DecodeBlocks(const TDdsInfo& info, const unsigned char* data, TRgbaImage& image) {
+void DecodeBlocks(const TDdsInfo& info, const unsigned char* data, std::uint8_t* pixelsOut) {
     const std::uint64_t blocksWide = (info.Width + 3ULL) / 4;
     const std::uint64_t blocksHigh = (info.Height + 3ULL) / 4;
     const std::uint32_t blockBytes = BlockBytes(info.Format);
     TBlockPixels pixels;
     for (std::uint64_t by = 0; by < blocksHigh; ++by) {
+        // Blocks at the right and bottom edges may hang over the surface.
+        const std::uint64_t rows = std::min<std::uint64_t>(4, info.Height - by * 4);
         for (std::uint64_t bx = 0; bx < blocksWide; ++bx) {
             DecodeBlock(info.Format, data, pixels);
             data += blockBytes;
-            // Blocks at the right and bottom edges may hang over the surface.
-            const std::uint64_t rows = std::min<std::uint64_t>(4, info.Height - by * 4);
             const std::uint64_t columns = std::min<std::uint64_t>(4, info.Width - bx * 4);
             for (std::uint64_t y = 0; y < rows; ++y) {
-                std::uint8_t* row = image.Pixels.data() + ((by * 4 + y) * info.Width + bx * 4) * 4;
-                for (std::uint64_t x = 0; x < columns; ++x) {
-                    const TRgba& p = pixels[y * 4 + x];
-                    row[x * 4 + 0] = p.R;
-                    row[x * 4 + 1] = p.G;
-                    row[x * 4 + 2] = p.B;
-                    row[x * 4 + 3] = p.A;
-                }
+                std::uint8_t* row = pixelsOut + ((by * 4 + y) * info.Width + bx * 4) * 4;
+                std::memcpy(row, &pixels[y * 4], columns * sizeof(TPacked));
             }
         }
     }
 }
 
-void DecodeUncompressed(const TDdsInfo& info, const unsigned char* data, TRgbaImage& image) {
+void DecodeUncompressed(const TDdsInfo& info, const unsigned char* data, std::uint8_t* out) {
     const std::size_t bytesPerPixel = info.Format == TDdsFormat::Rgb24 ? 3 : 4;
     const std::size_t count = std::size_t{info.Width} * info.Height;
-    std::uint8_t* out = image.Pixels.data();
     for (std::size_t i = 0; i < count; ++i, data += bytesPerPixel, out += 4) {
         std::uint32_t pixel =
             std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16;
@@ -348,12 +353,16 @@ TRgbaImage DecodeDds(std::string_view bytes, std::uint64_t maxPixels) {
     image.Width = info.Width;
     image.Height = info.Height;
     image.Pixels.resize(std::size_t{info.Width} * info.Height * 4);
+    DecodeDdsInto(bytes, info, image.Pixels.data());
+    return image;
+}
+
+void DecodeDdsInto(std::string_view bytes, const TDdsInfo& info, std::uint8_t* pixels) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + info.DataOffset;
     if (IsBlockFormat(info.Format))
-        DecodeBlocks(info, data, image);
+        DecodeBlocks(info, data, pixels);
     else
-        DecodeUncompressed(info, data, image);
-    return image;
+        DecodeUncompressed(info, data, pixels);
 }
 
 std::string DdsFormatName(const TDdsInfo& info) {

@@ -42,5 +42,9 @@ TDdsInfo ReadDdsInfo(std::string_view bytes);
 // allocating anything for them.
 TRgbaImage DecodeDds(std::string_view bytes, std::uint64_t maxPixels);
 
+// The same into `pixels`, Width*Height*4 bytes that `info` (from
+// ReadDdsInfo of the same bytes) asks for, e.g. an image's own buffer.
+void DecodeDdsInto(std::string_view bytes, const TDdsInfo& info, std::uint8_t* pixels);
+
 // "DXT1", "BC5", "RGBA 32-bit" and the like, for showing with the size.
 std::string DdsFormatName(const TDdsInfo& info);

@@ -8,8 +8,10 @@ TPreviewImageView::TPreviewImageView(QWidget* parent) : QWidget(parent) {
     setToolTip(QStringLiteral("Click to switch between fitted and actual size"));
 }
 
-void TPreviewImageView::SetImage(QImage image) {
+void TPreviewImageView::SetImage(QImage image, QImage fitCopy) {
     FImage = std::move(image);
+    FFitCopy = std::move(fitCopy);
+    FScaled = {};
     SetFitted(true);
 }
 
@@ -25,10 +27,17 @@ void TPreviewImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QSize shown = FImage.size();
     if (FFitted) shown.scale(size(), Qt::KeepAspectRatio);
-    // Enlarged pixels stay sharp: textures are often tiny.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, shown.width() < FImage.width());
     const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
-    painter.drawImage(target, FImage);
+    if (!FFitted || shown == FImage.size()) {
+        painter.drawImage(target.topLeft(), FImage);
+    } else if (shown.width() > FImage.width()) {
+        // Enlarged pixels stay sharp: textures are often tiny.
+        painter.drawImage(target, FImage);
+    } else {
+        if (FScaled.size() != shown)
+            FScaled = FFitCopy.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(target.topLeft(), FScaled);
+    }
 }
 
 void TPreviewImageView::mouseReleaseEvent(QMouseEvent* event) {

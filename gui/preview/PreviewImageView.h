@@ -4,14 +4,17 @@
 #include <QWidget>
 
 // An image fitted to the space it has, or at its own size (1:1) inside a
-// scroll area; a click switches between the two.
+// scroll area; a click switches between the two. Fitted, it is drawn from a
+// smaller copy, scaled once for each size of the view.
 class TPreviewImageView final : public QWidget {
     Q_OBJECT
 
   public:
     explicit TPreviewImageView(QWidget* parent = nullptr);
 
-    void SetImage(QImage image);
+    // `fitCopy` is the image or a smaller copy of it.
+    void SetImage(QImage image, QImage fitCopy);
+    const QImage& Image() const { return FImage; }
     bool Fitted() const { return FFitted; }
     void SetFitted(bool fitted);
 
@@ -21,5 +24,7 @@ class TPreviewImageView final : public QWidget {
 
   private:
     QImage FImage;
+    QImage FFitCopy;
+    QImage FScaled;
     bool FFitted = true;
 };

@@ -20,6 +20,8 @@ constexpr std::uint64_t kSniffBytes = 4096;
 // The image handlers refuse to allocate more than this many MiB: 64
 // megapixels of 4 bytes, with room for a handler's own buffers.
 constexpr int kImageAllocationLimitMb = 320;
+// The longest edge of the copy that a fitted image is drawn from.
+constexpr int kFitImageEdge = 1200;
 
 class TCancelled {};
 
@@ -63,16 +65,18 @@ TPreviewResult DdsPreview(const std::string& bytes) {
     const QString format = QStringLiteral("DDS ") + QString::fromStdString(DdsFormatName(info));
     if (std::uint64_t{info.Width} * info.Height > kPreviewMaxImagePixels)
         return TooManyPixels(info.Width, info.Height, format);
-    TRgbaImage decoded = DecodeDds(bytes, kPreviewMaxImagePixels);
+    const bool alpha = info.Format == TDdsFormat::Bc1 || info.Format == TDdsFormat::Bc2 ||
+                       info.Format == TDdsFormat::Bc3 || info.AlphaMask != 0;
     TPreviewResult result;
     result.Kind = TPreviewResult::TKind::Image;
-    result.Details = PixelsText(decoded.Width, decoded.Height, format);
-    // Copied out of the decoder's buffer: the image outlives it.
-    result.Image =
-        QImage(decoded.Pixels.data(), static_cast<int>(decoded.Width), static_cast<int>(decoded.Height),
-               static_cast<qsizetype>(decoded.Width) * 4, QImage::Format_RGBA8888)
-            .copy();
+    result.Details = PixelsText(info.Width, info.Height, format);
+    // Decoded straight into the image's buffer (rows of 32-bit pixels have no
+    // padding), then converted in place into the format painted.
+    result.Image = QImage(static_cast<int>(info.Width), static_cast<int>(info.Height),
+                          alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     if (result.Image.isNull()) throw std::bad_alloc();
+    DecodeDdsInto(bytes, info, result.Image.bits());
+    result.Image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return result;
 }
 
@@ -134,6 +138,19 @@ TPreviewResult HexPage(const TFile& archive, const TFileEntry& entry, std::uint6
     return result;
 }
 
+// Converted here, away from the window's thread, into what painting needs.
+void MakePaintable(TPreviewResult& result) {
+    if (result.Kind != TPreviewResult::TKind::Image) return;
+    const QImage::Format format =
+        result.Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    result.Image = result.Image.convertToFormat(format);
+    if (result.Image.isNull()) throw std::bad_alloc();
+    result.FitImage =
+        std::max(result.Image.width(), result.Image.height()) > kFitImageEdge
+            ? result.Image.scaled(kFitImageEdge, kFitImageEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : result.Image;
+}
+
 TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<bool()>& cancelled) {
     const TFileEntry& entry = request.Entry;
     if (entry.Size > kPreviewMaxEntryBytes)
@@ -148,7 +165,10 @@ TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<b
     if (dds || !ImageFormatOf(head, entry.Name).isEmpty()) {
         const std::string bytes = ReadEntryBytes(archive, entry, 0, entry.Size);
         if (cancelled()) throw TCancelled();
-        return dds ? DdsPreview(bytes) : QtImagePreview(bytes);
+        TPreviewResult result = dds ? DdsPreview(bytes) : QtImagePreview(bytes);
+        if (cancelled()) throw TCancelled();
+        MakePaintable(result);
+        return result;
     }
     if (LooksLikeText(head)) {
         const std::string bytes = ReadEntryBytes(archive, entry, 0, kPreviewTextBytes);

@@ -32,7 +32,10 @@ struct TPreviewResult {
     // The line under the entry's name: the image's size in pixels and format,
     // the text's encoding, how much of the bytes is shown.
     QString Details;
+    // Ready to paint (premultiplied or opaque 32-bit), and a copy no larger
+    // than a pane gets, for showing it fitted without scaling the whole of it.
     QImage Image;
+    QImage FitImage;
     // The text, the hex rows or the message.
     QString Body;
     // For hex: where the next page starts, or the entry's size when none is left.

@@ -91,7 +91,7 @@ void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& e
     FFacts->setText(EntryFactsText(entry));
     FDetails->clear();
     FText->clear();
-    FImageView->SetImage({});
+    FImageView->SetImage({}, {});
     ShowMessage(QStringLiteral("Loading..."));
     Start({archivePath, entry, 0});
 }
@@ -106,7 +106,7 @@ void TPreviewPane::Clear() {
     FFacts->clear();
     FDetails->clear();
     FText->clear();
-    FImageView->SetImage({});
+    FImageView->SetImage({}, {});
     ShowMessage(QStringLiteral("No file selected"));
 }
 
@@ -137,7 +137,7 @@ void TPreviewPane::Present(std::uint64_t generation, const TPreviewResult& resul
         ShowMessage(result.Body);
         break;
     case TPreviewResult::TKind::Image:
-        FImageView->SetImage(result.Image);
+        FImageView->SetImage(result.Image, result.FitImage);
         FPages->setCurrentWidget(FImageScroll);
         break;
     case TPreviewResult::TKind::Text:

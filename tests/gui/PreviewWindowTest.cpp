@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -173,10 +174,13 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfEntry) {
     Preview("gfx", "logo.png");
     EXPECT_TRUE(Pane().ShowsImage());
     EXPECT_EQ(Pane().DetailsText(), "37 × 21 pixels, PNG");
+    EXPECT_EQ(Pane().ImageView()->Image().pixel(36, 20), QColor(Qt::darkCyan).rgb());
 
     Preview("gfx", "tex.dds");
     EXPECT_TRUE(Pane().ShowsImage());
     EXPECT_EQ(Pane().DetailsText(), "8 × 8 pixels, DDS DXT1");
+    // Every byte 0x11: both end colours 0x1111, which widens to (16, 32, 140).
+    EXPECT_EQ(Pane().ImageView()->Image().pixel(7, 7), qRgb(16, 32, 140));
 
     Preview("gfx", "broken.png");
     EXPECT_FALSE(Pane().ShowsImage());
