@@ -34,8 +34,7 @@ std::string ReadEntryBytes(const TFile& archive, const TFileEntry& entry, std::u
 }
 
 QString Bytes(std::uint64_t count) {
-    return QLocale::system().formattedDataSize(static_cast<qint64>(count), 1,
-                                               QLocale::DataSizeTraditionalFormat);
+    return QLocale::system().formattedDataSize(static_cast<qint64>(count), 1, QLocale::DataSizeIecFormat);
 }
 
 TPreviewResult Message(const QString& text) {

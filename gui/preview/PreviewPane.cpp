@@ -37,6 +37,7 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     bold.setBold(true);
     FName->setFont(bold);
     FFacts = label("PreviewFacts");
+    FFacts->setWordWrap(true);
     FDetails = label("PreviewDetails");
 
     FPages = new QStackedWidget(this);

@@ -197,6 +197,11 @@ class TfrmMain : public QMainWindow {
     int FTreeUpdates = 0;
     // The preview pane's width when it was last hidden; 0 before.
     int FPreviewWidth = 0;
+    // How much the window grew and moved left when the pane was shown, and
+    // its width then.
+    int FPreviewGrowth = 0;
+    int FPreviewShift = 0;
+    int FWidthWithPreview = 0;
 };
 
 template <class FCommand> void TfrmMain::RunCommand(FCommand&& command) noexcept {

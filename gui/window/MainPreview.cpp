@@ -10,12 +10,17 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
+
+// Wide enough for a row of hex in the usual fixed-pitch font.
+constexpr int kPreviewWidth = 560;
 
 // Runs a function once, when the watched widget is first shown.
 class TFirstShowFilter final : public QObject {
@@ -79,18 +84,39 @@ void TfrmMain::SetUpPreview() {
 
 void TfrmMain::ShowPreviewPane(bool shown) {
     if (shown == !Preview->isHidden()) return;
-    QList<int> sizes = Splitter1->sizes();
+    const QList<int> sizes = Splitter1->sizes();
+    const int handle = Splitter1->handleWidth();
     if (!shown) {
         FPreviewWidth = sizes.value(2);
         Preview->hide();
         Preview->Clear();
+        // The window gives back what it grew by, unless resized since.
+        if (FPreviewGrowth > 0 && width() == FWidthWithPreview) {
+            resize(width() - FPreviewGrowth, height());
+            move(x() + FPreviewShift, y());
+        }
+        FPreviewGrowth = 0;
+        FPreviewShift = 0;
         return;
     }
-    // The pane takes its width from the list: half of it the first time.
-    const int list = sizes.value(1);
-    const int pane = FPreviewWidth > 0 && FPreviewWidth < list - 30 ? FPreviewWidth : list / 2;
+    // The window grows by the pane's width where the screen has room; what
+    // it cannot grow by comes from the list, which keeps half its width.
+    const int wanted = FPreviewWidth > 0 ? FPreviewWidth : kPreviewWidth;
+    FPreviewGrowth = 0;
+    if (const QScreen* desktop = screen(); desktop && !isMaximized() && !isFullScreen()) {
+        const QRect available = desktop->availableGeometry();
+        FPreviewGrowth = std::clamp(wanted + handle, 0, available.width() - frameGeometry().width());
+        resize(width() + FPreviewGrowth, height());
+        const int left = x();
+        if (frameGeometry().right() > available.right())
+            move(std::max(available.left(), available.right() + 1 - frameGeometry().width()), y());
+        FPreviewShift = left - x();
+        FWidthWithPreview = width();
+    }
     Preview->show();
-    Splitter1->setSizes({sizes.value(0), list - pane - Splitter1->handleWidth(), pane});
+    const int list = sizes.value(1);
+    const int pane = std::min(wanted, list - list / 2 + FPreviewGrowth - handle);
+    Splitter1->setSizes({sizes.value(0), list + FPreviewGrowth - handle - pane, pane});
     PreviewSelectedEntry();
 }
 

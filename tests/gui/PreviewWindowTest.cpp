@@ -261,8 +261,10 @@ TEST_F(PreviewWindowTest, F3TogglesAndTheNextWindowRemembers) {
     EXPECT_FALSE(Window->Preview->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window->lvFiles->width() == 736 - 201 - 1; }))
         << "the list has its room back: " << Window->lvFiles->width();
+    EXPECT_EQ(Window->width(), 736) << "the window gives back what it grew by for the pane";
     Window = MakeWindow();
     EXPECT_FALSE(Window->Preview->isVisible()) << "and hidden again after that";
+    EXPECT_EQ(Window->width(), 736);
     EXPECT_TRUE(
         QFile::exists(QString::fromStdString(Home.Path()) + "/.qttest/config/Corvina Vaultscope/view.ini"))
         << "kept in the temporary home, not the user's";
