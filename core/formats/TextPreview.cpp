@@ -15,10 +15,6 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
 
-bool HasByteOrderMark(std::string_view bytes) {
-    return StartsWith(bytes, kUtf8Mark) || StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark);
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -85,7 +81,7 @@ std::size_t WholeUtf8Length(std::string_view bytes) {
 } // namespace
 
 bool LooksLikeText(std::string_view bytes) {
-    if (HasByteOrderMark(bytes)) return true;
+    if (TextEncodingOf(bytes) != TTextEncoding::CodePage) return true;
     const std::string_view head = bytes.substr(0, kSniffBytes);
     std::size_t controls = 0;
     for (const char c : head) {
@@ -97,16 +93,29 @@ bool LooksLikeText(std::string_view bytes) {
     return controls * 20 <= head.size();
 }
 
+TTextEncoding TextEncodingOf(std::string_view bytes) {
+    if (StartsWith(bytes, kUtf8Mark)) return TTextEncoding::Utf8;
+    if (StartsWith(bytes, kUtf16LeMark)) return TTextEncoding::Utf16LittleEndian;
+    if (StartsWith(bytes, kUtf16BeMark)) return TTextEncoding::Utf16BigEndian;
+    return TTextEncoding::CodePage;
+}
+
 std::string DecodeText(std::string_view bytes, TCodePage codePage) {
-    if (StartsWith(bytes, kUtf8Mark)) {
+    switch (TextEncodingOf(bytes)) {
+    case TTextEncoding::Utf8: {
         const std::string_view text = bytes.substr(kUtf8Mark.size());
         return std::string(text.substr(0, WholeUtf8Length(text)));
     }
-    if (StartsWith(bytes, kUtf16LeMark)) return Utf16ToUtf8(bytes.substr(2), false);
-    if (StartsWith(bytes, kUtf16BeMark)) return Utf16ToUtf8(bytes.substr(2), true);
+    case TTextEncoding::Utf16LittleEndian:
+        return Utf16ToUtf8(bytes.substr(kUtf16LeMark.size()), false);
+    case TTextEncoding::Utf16BigEndian:
+        return Utf16ToUtf8(bytes.substr(kUtf16BeMark.size()), true);
+    case TTextEncoding::CodePage:
+        break;
+    }
     switch (codePage) {
     case TCodePage::Windows1252:
-        return Cp1252ToUtf8(bytes);
+        break;
     }
     return Cp1252ToUtf8(bytes);
 }

@@ -15,6 +15,10 @@ enum class TCodePage { Windows1252 };
 // (tabs and line ends are text). An empty entry is text.
 bool LooksLikeText(std::string_view bytes);
 
+// What a byte-order mark at the start of the bytes says; CodePage without one.
+enum class TTextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, CodePage };
+TTextEncoding TextEncodingOf(std::string_view bytes);
+
 // The bytes as UTF-8 text: UTF-8 and UTF-16 (either order) when a byte-order
 // mark says so, the mark left out; otherwise in `codePage`. A character cut
 // off at the end of `bytes` is dropped; malformed UTF-16 becomes U+FFFD.

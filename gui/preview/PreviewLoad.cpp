@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cctype>
 #include <new>
 
 namespace {
@@ -116,11 +117,19 @@ QByteArray ImageFormatOf(const std::string& head, const std::string& name) {
 }
 
 QString TextDetails(const std::string& bytes, std::uint64_t entrySize) {
-    QString encoding = QStringLiteral("Windows-1252 text");
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+    QString encoding;
+    switch (TextEncodingOf(bytes)) {
+    case TTextEncoding::Utf8:
         encoding = QStringLiteral("UTF-8 text");
-    else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0)
+        break;
+    case TTextEncoding::Utf16LittleEndian:
+    case TTextEncoding::Utf16BigEndian:
         encoding = QStringLiteral("UTF-16 text");
+        break;
+    case TTextEncoding::CodePage:
+        encoding = QStringLiteral("Windows-1252 text");
+        break;
+    }
     if (entrySize > bytes.size()) encoding += QStringLiteral(", the first %1 shown").arg(Bytes(bytes.size()));
     return encoding;
 }

@@ -53,6 +53,8 @@ void TfrmMain::LoadArchive(const std::string& path) {
     };
     TLoadScope scope(*this);
     FArchiveLoaded = false;
+    // Loading closes the archive shown first.
+    if (Preview) Preview->Clear();
     {
         BeginTreeUpdate();
         TAtScopeEnd update([this] { EndTreeUpdate(); });

@@ -122,8 +122,9 @@ void TfrmMain::ShowPreviewPane(bool shown) {
 
 void TfrmMain::PreviewSelectedEntry() {
     if (Preview->isHidden()) return;
-    const std::int32_t index = SelectedEntryIndex();
-    if (index < 0 || !Reader().IsOpen()) {
+    // While a load runs the list may still show the archive being closed.
+    const std::int32_t index = FArchiveLoaded && !FLoadRunning ? SelectedEntryIndex() : -1;
+    if (index < 0 || index >= Reader().Count()) {
         Preview->Clear();
         return;
     }

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,36 @@ TEST_F(PreviewWindowTest, ClosingTheArchiveOrChangingFolderClearsThePane) {
     Preview("docs", "readme.txt");
     Window->tvDirectories->setCurrentIndex(Window->DirectoryModel()->IndexOf(Window->Root()));
     EXPECT_EQ(Pane().BodyText(), "No file selected") << "the refilled list has no selection";
+}
+
+TEST_F(PreviewWindowTest, ALoadPumpingEventsIsNeverPreviewed) {
+    Open();
+    ShowPane();
+    Preview("data", "table.bin");
+    std::vector<rcftest::FileDescription> files;
+    for (int i = 0; i < 50; ++i)
+        files.push_back({"f" + std::to_string(i) + "\\x.txt", "text " + std::to_string(i)});
+    const std::string other = Dir.File("other.rcf");
+    rcftest::WriteBytes(other, rcftest::BuildSimple(files));
+    bool ran = false;
+    QTimer::singleShot(0, Window.get(), [&] {
+        ran = true;
+        ASSERT_TRUE(Window->LoadRunning());
+        EXPECT_EQ(Pane().BodyText(), "No file selected") << "the closing archive is no longer shown";
+        // A row of the list as it was before the load began.
+        if (Window->FileModel()->rowCount() > 0)
+            Window->lvFiles->setCurrentIndex(Window->FileModel()->index(0, 0));
+        EXPECT_FALSE(Pane().Loading());
+        EXPECT_EQ(Pane().BodyText(), "No file selected");
+    });
+    Window->LoadArchive(other);
+    ASSERT_TRUE(ran) << "the load pumped events";
+    EXPECT_TRUE(Window->ArchiveLoaded());
+    Window->tvDirectories->setCurrentIndex(
+        Window->DirectoryModel()->IndexOf(Window->Root()->Children[7].get()));
+    Window->lvFiles->setCurrentIndex(Window->FileModel()->index(0, 0));
+    ASSERT_TRUE(WaitForPreview());
+    EXPECT_EQ(Pane().BodyText(), "text 7") << "the new archive is previewed once loaded";
 }
 
 TEST_F(PreviewWindowTest, F3TogglesAndTheNextWindowRemembers) {
