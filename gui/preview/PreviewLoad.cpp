@@ -93,6 +93,10 @@ TPreviewResult QtImagePreview(const std::string& bytes) {
     TPreviewResult result;
     result.Image = reader.read();
     if (result.Image.isNull()) return CannotShow(reader.errorString());
+    // Some formats tell their size only by decoding.
+    if (std::uint64_t(result.Image.width()) * std::uint64_t(result.Image.height()) > kPreviewMaxImagePixels)
+        return TooManyPixels(std::uint64_t(result.Image.width()), std::uint64_t(result.Image.height()),
+                             format);
     result.Kind = TPreviewResult::TKind::Image;
     result.Details =
         PixelsText(std::uint64_t(result.Image.width()), std::uint64_t(result.Image.height()), format);

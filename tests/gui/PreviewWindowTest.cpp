@@ -44,6 +44,31 @@ QByteArray PngOf(int width, int height) {
     return bytes;
 }
 
+std::uint32_t Crc32(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims `side` x `side` pixels, with the pixels of a
+// 1x1 image: the size is known before any pixel is decoded.
+QByteArray PngClaiming(std::uint32_t side) {
+    QByteArray png = PngOf(1, 1);
+    constexpr int kHeaderChunk = 12; // after the 8-byte signature and the chunk length
+    for (int i = 0; i < 4; ++i) {
+        png[kHeaderChunk + 4 + i] = static_cast<char>(side >> (24 - 8 * i));
+        png[kHeaderChunk + 8 + i] = static_cast<char>(side >> (24 - 8 * i));
+    }
+    const std::uint32_t crc = Crc32(png.mid(kHeaderChunk, 4 + 13));
+    for (int i = 0; i < 4; ++i)
+        png[kHeaderChunk + 17 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
 std::string AllByteValues(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
@@ -80,6 +105,7 @@ class PreviewWindowTest : public ::testing::Test {
             {"gfx\\tex.dds", Dxt1Texture(), 0},
             {"data\\table.bin", AllByteValues(70 * 1024), 0},
             {"data\\huge.bin", "x", 0},
+            {"gfx\\wide.png", PngClaiming(10000).toStdString(), 0},
         });
         desc.Directory[6].Size = 300u << 20; // claims more than any preview reads
         ArchivePath = Dir.File("preview.rcf");
@@ -182,6 +208,12 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfEntry) {
     EXPECT_EQ(Pane().DetailsText(), "8 × 8 pixels, DDS DXT1");
     // Every byte 0x11: both end colours 0x1111, which widens to (16, 32, 140).
     EXPECT_EQ(Pane().ImageView()->Image().pixel(7, 7), qRgb(16, 32, 140));
+
+    Preview("gfx", "wide.png");
+    EXPECT_FALSE(Pane().ShowsImage());
+    EXPECT_EQ(Pane().DetailsText(), "10000 × 10000 pixels, PNG");
+    EXPECT_TRUE(Pane().BodyText().startsWith("This image is too large to preview"))
+        << Pane().BodyText().toStdString();
 
     Preview("gfx", "broken.png");
     EXPECT_FALSE(Pane().ShowsImage());
