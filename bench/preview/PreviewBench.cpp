@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -107,12 +108,20 @@ void BM_DecodeDds(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeDds)->Unit(benchmark::kMillisecond);
 
+// The longest single pass of the event loop seen while waiting: how long the
+// window's thread was kept from everything else.
+qint64 gWorstPassNs = 0;
+
 bool WaitUntilShown(const TPreviewPane& pane) {
     QElapsedTimer waited;
     waited.start();
     while (pane.Loading()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        gWorstPassNs = std::max(gWorstPassNs, pass.nsecsElapsed());
         if (waited.elapsed() > 30000) return false;
+        QThread::usleep(200);
     }
     return true;
 }
@@ -133,22 +142,35 @@ void BM_PaneShowEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneShowEntry)->Arg(kPng)->Arg(kDds)->Arg(kText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One iteration previews all three samples; the counter is the worst delay of
-// a 5 ms timer beyond its interval over the whole run.
+// A 5 ms timer on the window's thread; the counter is its worst delay
+// beyond the interval.
+class TLatenessProbe {
+  public:
+    TLatenessProbe() {
+        FTicker.setTimerType(Qt::PreciseTimer);
+        FTicker.setInterval(5);
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            if (FSinceTick.isValid())
+                FWorstLateNs = std::max(FWorstLateNs, FSinceTick.nsecsElapsed() - 5'000'000);
+            FSinceTick.start();
+        });
+        FTicker.start();
+    }
+    double WorstLateMs() const { return static_cast<double>(FWorstLateNs) / 1e6; }
+
+  private:
+    QTimer FTicker;
+    QElapsedTimer FSinceTick;
+    qint64 FWorstLateNs = 0;
+};
+
+// One iteration previews all three samples, as one user clicking through them.
 void BM_EventLoopLatenessWhilePreviewing(benchmark::State& state) {
     TPreviewPane pane;
     pane.resize(400, 600);
     pane.show();
-    QElapsedTimer sinceTick;
-    qint64 worstLateNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (sinceTick.isValid()) worstLateNs = std::max(worstLateNs, sinceTick.nsecsElapsed() - 5'000'000);
-        sinceTick.start();
-    });
-    ticker.start();
+    TLatenessProbe probe;
+    gWorstPassNs = 0;
     for (auto _ : state) {
         for (const std::int64_t sample : {kPng, kDds, kText}) {
             const TPreviewRequest request = Samples().Request(sample);
@@ -156,10 +178,24 @@ void BM_EventLoopLatenessWhilePreviewing(benchmark::State& state) {
             if (!WaitUntilShown(pane)) state.SkipWithError("no preview within 30 s");
         }
     }
-    ticker.stop();
-    state.counters["worst_late_ms"] = static_cast<double>(worstLateNs) / 1e6;
+    state.counters["worst_late_ms"] = probe.WorstLateMs();
+    state.counters["worst_pass_ms"] = static_cast<double>(gWorstPassNs) / 1e6;
 }
 BENCHMARK(BM_EventLoopLatenessWhilePreviewing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same timer with the loop idle for as long: the machine's own share of
+// the lateness.
+void BM_EventLoopLatenessIdle(benchmark::State& state) {
+    TLatenessProbe probe;
+    for (auto _ : state) {
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 250)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    state.counters["worst_late_ms"] = probe.WorstLateMs();
+}
+BENCHMARK(BM_EventLoopLatenessIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

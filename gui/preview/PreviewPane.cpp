@@ -8,10 +8,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// How much text one pass of the event loop adds to the view.
+constexpr qsizetype kTextPartLength = 64 * 1024;
+
+} // namespace
 
 TPreviewPane::TPreviewPane(QWidget* parent)
     : QWidget(parent), FGeneration(std::make_shared<std::atomic<std::uint64_t>>(0)) {
@@ -103,6 +111,7 @@ void TPreviewPane::Clear() {
     FLoading = false;
     FShown = {};
     FNextHexStart = 0;
+    FPendingText.clear();
     FName->clear();
     FFacts->clear();
     FDetails->clear();
@@ -130,7 +139,6 @@ void TPreviewPane::Start(TPreviewRequest request) {
 
 void TPreviewPane::Present(std::uint64_t generation, const TPreviewResult& result) {
     if (generation != FGeneration->load()) return;
-    FLoading = false;
     const bool moreHex = result.Kind == TPreviewResult::TKind::Hex && FShown.HexStart > 0;
     FDetails->setText(result.Details);
     switch (result.Kind) {
@@ -143,24 +151,44 @@ void TPreviewPane::Present(std::uint64_t generation, const TPreviewResult& resul
         break;
     case TPreviewResult::TKind::Text:
     case TPreviewResult::TKind::Hex: {
-        if (moreHex) {
-            // Appended without moving what the user is looking at.
-            const int scrolled = FText->verticalScrollBar()->value();
-            FText->moveCursor(QTextCursor::End);
-            FText->insertPlainText(result.Body);
-            FText->verticalScrollBar()->setValue(scrolled);
-        } else {
-            FText->setPlainText(result.Body);
-        }
         const bool hex = result.Kind == TPreviewResult::TKind::Hex;
+        if (!moreHex) FText->clear();
         FText->setLineWrapMode(hex ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         FNextHexStart = hex ? result.NextHexStart : 0;
         FMore->setVisible(hex && result.NextHexStart < FShown.Entry.Size);
-        FMore->setEnabled(true);
+        FMore->setEnabled(false);
         FPages->setCurrentWidget(FTextPage);
-        break;
+        FPendingText = result.Body;
+        FPendingAt = 0;
+        AppendTextPart(generation);
+        return;
     }
     }
+    FLoading = false;
+    emit PreviewShown();
+}
+
+void TPreviewPane::AppendTextPart(std::uint64_t generation) {
+    if (generation != FGeneration->load()) return;
+    // A part ends at a line end where there is one, so each pass of the event
+    // loop adds whole lines and stays short.
+    qsizetype end = std::min(FPendingText.size(), FPendingAt + kTextPartLength);
+    if (end < FPendingText.size()) {
+        const qsizetype lineEnd = FPendingText.lastIndexOf(u'\n', end - 1);
+        if (lineEnd >= FPendingAt) end = lineEnd + 1;
+    }
+    // Through a cursor of its own: what the user is looking at stays put.
+    QTextCursor cursor(FText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(FPendingText.sliced(FPendingAt, end - FPendingAt));
+    FPendingAt = end;
+    if (FPendingAt < FPendingText.size()) {
+        QTimer::singleShot(0, this, [this, generation] { AppendTextPart(generation); });
+        return;
+    }
+    FPendingText.clear();
+    FLoading = false;
+    FMore->setEnabled(true);
     emit PreviewShown();
 }
 

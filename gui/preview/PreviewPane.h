@@ -3,6 +3,7 @@
 #include "core/archive/uRcfReader.h"
 #include "gui/preview/PreviewLoad.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <atomic>
@@ -53,6 +54,9 @@ class TPreviewPane final : public QWidget {
   private:
     void Start(TPreviewRequest request);
     void Present(std::uint64_t generation, const TPreviewResult& result);
+    // Adds the next part of FPendingText to the text view, and the part after
+    // it in the next pass of the event loop, until all of it is shown.
+    void AppendTextPart(std::uint64_t generation);
     void ShowMessage(const QString& text);
     void LoadMore();
 
@@ -74,4 +78,6 @@ class TPreviewPane final : public QWidget {
     // The entry shown, for loading more of its hex.
     TPreviewRequest FShown;
     std::uint64_t FNextHexStart = 0;
+    QString FPendingText;
+    qsizetype FPendingAt = 0;
 };
