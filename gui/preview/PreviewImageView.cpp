@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 TPreviewImageView::TPreviewImageView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Click to switch between fitted and actual size"));
@@ -22,16 +24,26 @@ void TPreviewImageView::SetFitted(bool fitted) {
     update();
 }
 
+QSize TPreviewImageView::FittedSize() const {
+    QSize shown = FImage.size();
+    if (shown.width() > width() || shown.height() > height()) {
+        shown.scale(size(), Qt::KeepAspectRatio);
+        return shown;
+    }
+    // A small image grows by whole pixels, so that every one stays sharp and
+    // all of them equal: textures are often tiny.
+    const int factor = std::max(1, std::min(width() / shown.width(), height() / shown.height()));
+    return shown * factor;
+}
+
 void TPreviewImageView::paintEvent(QPaintEvent*) {
     if (FImage.isNull()) return;
     QPainter painter(this);
-    QSize shown = FImage.size();
-    if (FFitted) shown.scale(size(), Qt::KeepAspectRatio);
+    const QSize shown = FFitted ? FittedSize() : FImage.size();
     const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
-    if (!FFitted || shown == FImage.size()) {
+    if (shown == FImage.size()) {
         painter.drawImage(target.topLeft(), FImage);
     } else if (shown.width() > FImage.width()) {
-        // Enlarged pixels stay sharp: textures are often tiny.
         painter.drawImage(target, FImage);
     } else {
         if (FScaled.size() != shown)

@@ -3,8 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-// An image fitted to the space it has, or at its own size (1:1) inside a
-// scroll area; a click switches between the two. Fitted, it is drawn from a
+// An image fitted to the space it has (a small one enlarged by a whole
+// factor), or at its own size (1:1) inside a scroll area; a click switches
+// between the two. Fitted, it is drawn from a
 // smaller copy, scaled once for each size of the view.
 class TPreviewImageView final : public QWidget {
     Q_OBJECT
@@ -23,6 +24,9 @@ class TPreviewImageView final : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The image's size fitted into the view.
+    QSize FittedSize() const;
+
     QImage FImage;
     QImage FFitCopy;
     QImage FScaled;

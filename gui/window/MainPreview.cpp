@@ -20,7 +20,7 @@
 namespace {
 
 // Wide enough for a row of hex in the usual fixed-pitch font.
-constexpr int kPreviewWidth = 560;
+constexpr int kPreviewWidth = 620;
 
 // Runs a function once, when the watched widget is first shown.
 class TFirstShowFilter final : public QObject {
