@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+          qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libicu-dev
           googletest libgtest-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev clang-format
           libcli11-dev nlohmann-json3-dev

@@ -7,10 +7,11 @@
 #      the full build and the package that scripts/package.sh makes);
 #   3. the core alone without Qt (the link line proves it needs none);
 #   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   5. each fuzz target (fuzz_open, fuzz_extract) for a bounded time, from
-#      the seeds in fuzz/corpus; any finding fails the script.
-# FUZZ_SECONDS (default 60) bounds each target in step 5; SKIP_FUZZ=1 leaves
-# it out.
+#   5. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
+#      time, from their seeds; any finding fails the script.
+# FUZZ_SECONDS (default 60) bounds fuzz_open and fuzz_extract in step 5 and
+# DDS_FUZZ_SECONDS (default 30) the texture decoder's; SKIP_FUZZ=1 leaves
+# step 5 out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -53,7 +54,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \
     -DVS_WITH_GUI=OFF -DVS_BUILD_TESTS=OFF -DVS_BUILD_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target fuzz_open fuzz_extract make_fuzz_seeds
+  cmake --build build-fuzz -j"$jobs" --target fuzz_open fuzz_extract make_fuzz_seeds fuzz_dds make_dds_seeds
   for target in open extract; do
     step "fuzzing ${target} for ${FUZZ_SECONDS:-60} s"
     # The committed seeds, plus what the seed tool makes now, in a scratch
@@ -69,6 +70,16 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
       echo "fuzz_${target} left findings in $artifacts" >&2; exit 1
     fi
   done
+
+  step "fuzzing the DDS decoder for ${DDS_FUZZ_SECONDS:-30} s"
+  corpus=build-fuzz/corpus/dds artifacts=build-fuzz/artifacts/dds
+  rm -rf "$corpus" "$artifacts" && mkdir -p "$corpus" "$artifacts"
+  build-fuzz/fuzz/make_dds_seeds "$corpus"
+  build-fuzz/fuzz/fuzz_dds -max_total_time="${DDS_FUZZ_SECONDS:-30}" -max_len=4096 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts"/ "$corpus" 2>&1 | tail -n 25
+  if [ -n "$(ls -A "$artifacts")" ]; then
+    echo "fuzz_dds left findings in $artifacts" >&2; exit 1
+  fi
 fi
 
 step "all tests passed"

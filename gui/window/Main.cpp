@@ -30,6 +30,7 @@ TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, std::shared_ptr<IRecentSto
     CreateComponents();
     SetUpExtractPanel();
     SetUpRecentFiles();
+    SetUpPreview();
     FormCreate();
 }
 

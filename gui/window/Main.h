@@ -27,6 +27,7 @@ class QTreeView;
 class TBrowserSplitter;
 class TDirectoryTreeModel;
 class TFileListModel;
+class TPreviewPane;
 class TWordSortCollator;
 class TadpMRU;
 class IRecentStore;
@@ -122,6 +123,9 @@ class TfrmMain : public QMainWindow {
     QMenu* PopupMenu1 = nullptr;
     QAction* Verzeichnisentpacken1 = nullptr;
     TadpMRU* adpMRU1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* Preview1 = nullptr;
+    TPreviewPane* Preview = nullptr;
 
     TDirectoryTreeModel* DirectoryModel() const { return FTreeModel; }
     TFileListModel* FileModel() const { return FFileModel; }
@@ -146,6 +150,10 @@ class TfrmMain : public QMainWindow {
     void SetUpExtractPanel();
     // Sets up adpMRU1 and fills Open again; belongs with the recent files.
     void SetUpRecentFiles();
+    // Sets up the preview pane and View > Preview (MainPreview.cpp).
+    void SetUpPreview();
+    void ShowPreviewPane(bool shown);
+    void PreviewSelectedEntry();
     // LoadArchive's report of a loaded path to the recent files.
     void AddRecentFile(const std::string& path);
     // Between the two the tree does not redraw; pairs may nest.
@@ -198,6 +206,13 @@ class TfrmMain : public QMainWindow {
     // Where the folder dialog of the extraction commands opens next time.
     QString FLastExtractFolder;
     int FTreeUpdates = 0;
+    // The preview pane's width when it was last hidden; 0 before.
+    int FPreviewWidth = 0;
+    // How much the window grew and moved left when the pane was shown, and
+    // its width then.
+    int FPreviewGrowth = 0;
+    int FPreviewShift = 0;
+    int FWidthWithPreview = 0;
 };
 
 template <class FCommand> void TfrmMain::RunCommand(FCommand&& command) noexcept {

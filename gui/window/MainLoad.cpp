@@ -4,6 +4,7 @@
 // the file count and the recent list once it has ended.
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/preview/PreviewPane.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
 #include "gui/window/MainLoadView.h"
@@ -52,6 +53,8 @@ void TfrmMain::LoadArchive(const std::string& path) {
     };
     TLoadScope scope(*this);
     FArchiveLoaded = false;
+    // Loading closes the archive shown first.
+    if (Preview) Preview->Clear();
     {
         BeginTreeUpdate();
         TAtScopeEnd update([this] { EndTreeUpdate(); });
@@ -67,6 +70,8 @@ void TfrmMain::LoadArchive(const std::string& path) {
 
 void TfrmMain::CloseArchive() {
     FArchiveLoaded = false;
+    // Nothing of the closing archive may be shown or loaded any more.
+    if (Preview) Preview->Clear();
     BeginTreeUpdate();
     TAtScopeEnd update([this] { EndTreeUpdate(); });
     FArchive->Close(*FLoadView);
