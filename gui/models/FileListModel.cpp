@@ -1,6 +1,7 @@
 #include "gui/models/FileListModel.h"
 
 #include "core/archive/uRcfReader.h"
+#include "core/search/NamePattern.h"
 #include "core/tree/DirectoryTree.h"
 #include "gui/models/ArchiveNameText.h"
 #include "gui/models/WordSort.h"
@@ -25,20 +26,35 @@ QVariant Alignment(int column) {
 TFileListModel::TFileListModel(const TWordSortCollator& collator, QObject* parent)
     : QAbstractTableModel(parent), FCollator(collator) {}
 
-void TFileListModel::Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries) {
+void TFileListModel::Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries,
+                          const TNamePattern* filter) {
+    if (entries == nullptr) return Replace(reader, {}, false);
+    if (filter == nullptr) return Replace(reader, *entries, false);
+    std::vector<std::int32_t> matching;
+    for (const std::int32_t entry : *entries)
+        if (filter->Matches(reader.FileNameView(entry))) matching.push_back(entry);
+    Replace(reader, matching, false);
+}
+
+void TFileListModel::FillAcrossFolders(const TRcfReader& reader, const std::vector<std::int32_t>& entries) {
+    Replace(reader, entries, true);
+}
+
+void TFileListModel::Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries,
+                             bool showsFolders) {
     std::vector<TRow> rows;
     std::vector<std::string> keys;
-    if (entries != nullptr) {
-        rows.reserve(entries->size());
-        keys.resize(entries->size());
-        for (const std::int32_t entry : *entries) {
-            TRow row;
-            row.Name = ArchiveNameText(StripDirectory(reader.FileNameView(entry)));
-            row.Size = reader.FileSize(entry);
-            row.Entry = entry;
-            FCollator.AppendSortKey(Utf16(row.Name), keys[rows.size()]);
-            rows.push_back(std::move(row));
-        }
+    rows.reserve(entries.size());
+    keys.resize(entries.size());
+    for (const std::int32_t entry : entries) {
+        const std::string_view name = reader.FileNameView(entry);
+        TRow row;
+        row.Name = ArchiveNameText(StripDirectory(name));
+        if (showsFolders) row.Folder = ArchiveNameText(DirectoryKey(name));
+        row.Size = reader.FileSize(entry);
+        row.Entry = entry;
+        FCollator.AppendSortKey(Utf16(row.Name), keys[rows.size()]);
+        rows.push_back(std::move(row));
     }
     // Entry lists are ascending, so a tie on position is a tie on entry index.
     std::vector<std::uint32_t> order(rows.size());
@@ -54,6 +70,7 @@ void TFileListModel::Fill(const TRcfReader& reader, const std::vector<std::int32
 
     beginResetModel();
     FRows = std::move(sorted);
+    FShowsFolders = showsFolders;
     endResetModel();
 }
 
@@ -62,7 +79,8 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2;
+    if (parent.isValid()) return 0;
+    return FShowsFolders ? 3 : 2;
 }
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
@@ -70,7 +88,14 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     const TRow& row = FRows[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == NameColumn ? row.Name : QString::number(row.Size);
+        switch (index.column()) {
+        case NameColumn:
+            return row.Name;
+        case SizeColumn:
+            return QString::number(row.Size);
+        default:
+            return row.Folder;
+        }
     case Qt::TextAlignmentRole:
         return Alignment(index.column());
     case EntryIndexRole:
@@ -82,8 +107,16 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole)
-        return section == NameColumn ? QStringLiteral("Dateiname") : QStringLiteral("Größe");
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case NameColumn:
+            return QStringLiteral("Dateiname");
+        case SizeColumn:
+            return QStringLiteral("Größe");
+        default:
+            return QStringLiteral("Ordner");
+        }
+    }
     if (role == Qt::TextAlignmentRole) return Alignment(section);
     return {};
 }

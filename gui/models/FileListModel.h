@@ -6,26 +6,34 @@
 #include <cstdint>
 #include <vector>
 
+class TNamePattern;
 class TRcfReader;
 class TWordSortCollator;
 
 // The files of one folder: name without folder part and size, one row per
 // entry, sorted by name in word-sort order (equal names by entry index). The
 // rows keep their texts, so they stay showable after the archive is closed.
-// Needs only Qt Core.
+// The matches of a search across folders add a third column with each file's
+// folder. Needs only Qt Core.
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
     // The row's entry index, on every column.
     static constexpr int EntryIndexRole = Qt::UserRole + 1;
-    enum { NameColumn = 0, SizeColumn = 1 };
+    enum { NameColumn = 0, SizeColumn = 1, FolderColumn = 2 };
 
     explicit TFileListModel(const TWordSortCollator& collator, QObject* parent = nullptr);
 
     // Replaces every row with the given entries of the open archive (none for
     // null), in one reset.
-    void Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries);
+    // With `filter`, only the entries whose names it matches.
+    void Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries,
+              const TNamePattern* filter = nullptr);
+    // Replaces every row with `entries` from any folders, with the folder
+    // column shown.
+    void FillAcrossFolders(const TRcfReader& reader, const std::vector<std::int32_t>& entries);
+    bool ShowsFolders() const { return FShowsFolders; }
 
     std::int32_t EntryIndex(int row) const { return FRows[static_cast<std::size_t>(row)].Entry; }
 
@@ -38,10 +46,14 @@ class TFileListModel final : public QAbstractTableModel {
   private:
     struct TRow {
         QString Name;
+        QString Folder;
         std::uint32_t Size = 0;
         std::int32_t Entry = 0;
     };
 
+    void Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries, bool showsFolders);
+
     const TWordSortCollator& FCollator;
     std::vector<TRow> FRows;
+    bool FShowsFolders = false;
 };

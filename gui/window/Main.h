@@ -2,6 +2,7 @@
 
 #include "core/archive/FileErrors.h"
 #include "core/archive/uRcfReader.h"
+#include "core/search/NamePattern.h"
 #include "core/tree/Archive.h"
 #include "core/tree/DirectoryTree.h"
 #include "gui/window/Dialogs.h"
@@ -13,11 +14,15 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
@@ -37,7 +42,7 @@ class IRecentStore;
 // every command. The archive itself (reader, tree, map) is a TArchive that the
 // window owns, shows and drives; its files are split by concern: Main.cpp
 // (life and commands), MainLayout.cpp, MainLoad.cpp, MainExtract.cpp and
-// MainRecent.cpp.
+// MainRecent.cpp; the filter above the list is in MainFilter.cpp.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -85,6 +90,9 @@ class TfrmMain : public QMainWindow {
     void ShowError(const std::string& message) noexcept;
     // True while LoadArchive runs its loop and pumps events.
     bool LoadRunning() const { return FLoadRunning; }
+    // True while a search of every folder for the filter goes on between
+    // events; the list shows its matches once it has ended.
+    bool FilterSearchRunning() const { return FSearchRunning; }
 
     // Handlers.
     void FormCreate();
@@ -103,6 +111,8 @@ class TfrmMain : public QMainWindow {
     TBrowserSplitter* Splitter1 = nullptr;
     QTreeView* tvDirectories = nullptr;
     QTreeView* lvFiles = nullptr;
+    QLineEdit* edFilter = nullptr;
+    QCheckBox* cbAllFolders = nullptr;
     QFrame* pnExtract = nullptr;
     QLabel* lbExtract = nullptr;
     QProgressBar* pbProgress = nullptr;
@@ -146,6 +156,18 @@ class TfrmMain : public QMainWindow {
     void CreateMenus();
     void CreateTree();
     void CreateFileList();
+    // The filter row and the list below it, in one pane (MainFilter.cpp).
+    QWidget* CreateFileListPane();
+    void FilterChanged();
+    // Empties the filter and ends whole-archive mode, without refilling.
+    void ClearFilter();
+    void LeaveArchiveSearch();
+    void RefillSelectedFolder();
+    void ScheduleArchiveSearchStep(unsigned generation);
+    void StepArchiveSearch(unsigned generation);
+    void ShowFilterCount(std::size_t inScope);
+    // Enter on a match across folders: its folder in the tree, it in the list.
+    void GoToSelectedMatch();
     // Sets up pnExtract's controls; belongs with the extraction commands.
     void SetUpExtractPanel();
     // Sets up adpMRU1 and fills Open again; belongs with the recent files.
@@ -191,6 +213,14 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<TWordSortCollator> FCollator;
     TDirectoryTreeModel* FTreeModel = nullptr;
     TFileListModel* FFileModel = nullptr;
+    // Empty while the filter is empty.
+    std::optional<TNamePattern> FFilterPattern;
+    // Steps of a search scheduled before the last change of the filter find
+    // another generation and stop.
+    unsigned FSearchGeneration = 0;
+    bool FSearchRunning = false;
+    std::int32_t FSearchNext = 0;
+    std::vector<std::int32_t> FSearchMatches;
     QLabel* FStatusLabel = nullptr;
     QString FStatusText;
     QElapsedTimer FStatusShown;

@@ -50,7 +50,7 @@ void TfrmMain::CreateComponents() {
     CreateTree();
     CreateFileList();
     Splitter1->addWidget(tvDirectories);
-    Splitter1->addWidget(lvFiles);
+    Splitter1->addWidget(CreateFileListPane());
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kTreeWidth, kClientWidth - kTreeWidth - Splitter1->handleWidth()});

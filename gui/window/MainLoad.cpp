@@ -55,12 +55,15 @@ void TfrmMain::LoadArchive(const std::string& path) {
     FArchiveLoaded = false;
     // Loading closes the archive shown first.
     if (Preview) Preview->Clear();
+    ClearFilter();
     {
         BeginTreeUpdate();
         TAtScopeEnd update([this] { EndTreeUpdate(); });
         if (!FArchive->Load(path, *FLoadView)) return;
         tvDirectories->expandAll();
     }
+    // Whatever was typed while the load pumped events applied to nothing.
+    ClearFilter();
     FocusAndSelectRoot();
     ShowFileCount();
     AddRecentFile(path);
@@ -72,6 +75,7 @@ void TfrmMain::CloseArchive() {
     FArchiveLoaded = false;
     // Nothing of the closing archive may be shown or loaded any more.
     if (Preview) Preview->Clear();
+    ClearFilter();
     BeginTreeUpdate();
     TAtScopeEnd update([this] { EndTreeUpdate(); });
     FArchive->Close(*FLoadView);
@@ -103,5 +107,8 @@ void TfrmMain::tvDirectoriesChange(QObject*, TDirectoryNode* node) {
     if (node == nullptr) return;
     const bool expanded = !node->Children.empty() && tvDirectories->isExpanded(FTreeModel->IndexOf(node));
     FTreeModel->SetGlyph(node, expanded ? kOpenFolderGlyph : kClosedFolderGlyph);
-    FFileModel->Fill(FArchive->Reader(), node->Entries.get());
+    // A folder chosen in the tree is what the list shows, filtered or not.
+    LeaveArchiveSearch();
+    FFileModel->Fill(FArchive->Reader(), node->Entries.get(), FFilterPattern ? &*FFilterPattern : nullptr);
+    if (FFilterPattern) ShowFilterCount(node->Entries ? node->Entries->size() : 0);
 }

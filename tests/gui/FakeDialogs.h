@@ -22,7 +22,10 @@ class TFakeDialogs final : public IDialogs {
     }
     QString SaveFile(QWidget*, const QString& fileName) override {
         SaveProposals << fileName;
-        return {};
+        if (SaveAnswers.empty()) return {};
+        const QString answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
     }
     QString ChooseFolder(QWidget*, const QString& startFolder) override {
         FolderStarts << startFolder;
@@ -31,7 +34,7 @@ class TFakeDialogs final : public IDialogs {
     void PlainMessage(QWidget*, const QString& text) override { PlainMessages << text; }
     void ErrorMessage(QWidget*, const QString& text) override { ErrorMessages << text; }
 
-    std::deque<QString> OpenAnswers;
+    std::deque<QString> OpenAnswers, SaveAnswers;
     QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages;
 };
 

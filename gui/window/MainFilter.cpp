@@ -1,0 +1,189 @@
+// The filter above the file list: it narrows the selected folder's files to
+// the names that match, or with "All folders" lists the matches of the whole
+// archive, searched in slices between events so that typing stays responsive.
+#include "core/search/NameSearch.h"
+#include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/FileListModel.h"
+#include "gui/window/Main.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Entries looked at per turn of the event loop; small enough that a key
+// pressed meanwhile waits only a few milliseconds.
+constexpr std::int32_t kSearchSliceEntries = 50000;
+constexpr int kFolderColumnWidth = 200;
+
+// Hands the key presses of a widget to `handler`; true from it swallows the key.
+class TKeyPressFilter final : public QObject {
+  public:
+    TKeyPressFilter(QObject* parent, std::function<bool(const QKeyEvent&)> handler)
+        : QObject(parent), FHandler(std::move(handler)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && FHandler(*static_cast<QKeyEvent*>(event))) return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool(const QKeyEvent&)> FHandler;
+};
+
+bool IsEnter(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.modifiers() == Qt::NoModifier;
+}
+
+} // namespace
+
+QWidget* TfrmMain::CreateFileListPane() {
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("FileListPane"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* row = new QWidget(pane);
+    row->setObjectName(QStringLiteral("FilterRow"));
+    // The row must not hold the list wider than it would be alone: the
+    // splitter's limits stay those of the list.
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    edFilter = new QLineEdit(row);
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setAccessibleName(QStringLiteral("Filter"));
+    edFilter->setPlaceholderText(QStringLiteral("Filter (Ctrl+F)"));
+    edFilter->setClearButtonEnabled(true);
+    cbAllFolders = new QCheckBox(QStringLiteral("All folders"), row);
+    cbAllFolders->setObjectName(QStringLiteral("cbAllFolders"));
+    rowLayout->addWidget(edFilter, 1);
+    rowLayout->addWidget(cbAllFolders);
+
+    column->addWidget(row);
+    column->addWidget(lvFiles, 1);
+
+    connect(edFilter, &QLineEdit::textChanged, this, [this] { RunCommand([this] { FilterChanged(); }); });
+    connect(cbAllFolders, &QCheckBox::toggled, this, [this] { RunCommand([this] { FilterChanged(); }); });
+
+    auto* focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    focusFilter->setContext(Qt::WindowShortcut);
+    connect(focusFilter, &QShortcut::activated, this, [this] {
+        edFilter->setFocus(Qt::ShortcutFocusReason);
+        edFilter->selectAll();
+    });
+    edFilter->installEventFilter(new TKeyPressFilter(edFilter, [this](const QKeyEvent& key) {
+        if (key.key() != Qt::Key_Escape) return false;
+        edFilter->clear();
+        lvFiles->setFocus(Qt::OtherFocusReason);
+        return true;
+    }));
+    lvFiles->installEventFilter(new TKeyPressFilter(lvFiles, [this](const QKeyEvent& key) {
+        if (!IsEnter(key) || !FFileModel->ShowsFolders()) return false;
+        RunCommand([this] { GoToSelectedMatch(); });
+        return true;
+    }));
+    return pane;
+}
+
+void TfrmMain::FilterChanged() {
+    ++FSearchGeneration;
+    FSearchRunning = false;
+    const QString text = edFilter->text();
+    if (text.isEmpty())
+        FFilterPattern.reset();
+    else
+        FFilterPattern = TNamePattern::CompileOrLiteral(text.toStdString(), TCaseMode::Insensitive);
+    // A load fills the list itself once it has ended.
+    if (!FArchiveLoaded || FLoadRunning) return;
+    if (!FFilterPattern || !cbAllFolders->isChecked()) return RefillSelectedFolder();
+    FSearchRunning = true;
+    FSearchNext = 0;
+    FSearchMatches.clear();
+    // Even the first slice waits for the keys already typed: each of them
+    // would only start a search for the next to cancel.
+    ScheduleArchiveSearchStep(FSearchGeneration);
+}
+
+void TfrmMain::ScheduleArchiveSearchStep(unsigned generation) {
+    QTimer::singleShot(
+        0, this, [this, generation] { RunCommand([this, generation] { StepArchiveSearch(generation); }); });
+}
+
+void TfrmMain::RefillSelectedFolder() {
+    const TDirectoryNode* node = SelectedNode();
+    const std::vector<std::int32_t>* entries = node != nullptr ? node->Entries.get() : nullptr;
+    FFileModel->Fill(Reader(), entries, FFilterPattern ? &*FFilterPattern : nullptr);
+    if (FFilterPattern)
+        ShowFilterCount(entries != nullptr ? entries->size() : 0);
+    else
+        ShowFileCount();
+}
+
+void TfrmMain::StepArchiveSearch(unsigned generation) {
+    if (generation != FSearchGeneration || !FSearchRunning || !FFilterPattern) return;
+    const std::int32_t count = Reader().Count();
+    const std::int32_t end =
+        count - FSearchNext > kSearchSliceEntries ? FSearchNext + kSearchSliceEntries : count;
+    FSearchNext = FindMatchingEntries(Reader(), *FFilterPattern, FSearchNext, end, FSearchMatches);
+    if (FSearchNext < count) return ScheduleArchiveSearchStep(generation);
+    FSearchRunning = false;
+    const bool hadFolders = FFileModel->ShowsFolders();
+    FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
+    if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
+    ShowFilterCount(static_cast<std::size_t>(count));
+}
+
+void TfrmMain::ShowFilterCount(std::size_t inScope) {
+    SetStatusText(QStringLiteral("%1 of %2 files").arg(FFileModel->rowCount()).arg(inScope));
+}
+
+void TfrmMain::LeaveArchiveSearch() {
+    ++FSearchGeneration;
+    FSearchRunning = false;
+    FSearchMatches.clear();
+    const QSignalBlocker quiet(cbAllFolders);
+    cbAllFolders->setChecked(false);
+}
+
+void TfrmMain::ClearFilter() {
+    LeaveArchiveSearch();
+    const QSignalBlocker quiet(edFilter);
+    edFilter->clear();
+    FFilterPattern.reset();
+}
+
+void TfrmMain::GoToSelectedMatch() {
+    const std::int32_t entry = SelectedEntryIndex();
+    if (entry < 0 || !FArchiveLoaded) return;
+    const auto found = FArchive->DirectoryMap().find(DirectoryKey(Reader().FileNameView(entry)));
+    if (found == FArchive->DirectoryMap().end()) return;
+    TDirectoryNode* node = found->second;
+    // Selecting the folder leaves whole-archive mode; one selected already
+    // changes nothing there, so it is shown here.
+    if (SelectedNode() == node)
+        tvDirectoriesChange(tvDirectories, node);
+    else
+        tvDirectories->setCurrentIndex(FTreeModel->IndexOf(node));
+    for (int row = 0; row < FFileModel->rowCount(); ++row) {
+        if (FFileModel->EntryIndex(row) != entry) continue;
+        const QModelIndex at = FFileModel->index(row, TFileListModel::NameColumn);
+        lvFiles->setCurrentIndex(at);
+        lvFiles->scrollTo(at);
+        break;
+    }
+    lvFiles->setFocus(Qt::OtherFocusReason);
+}
