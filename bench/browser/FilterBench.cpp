@@ -1,0 +1,69 @@
+// From a keystroke in the filter field, with "All folders" checked, to the
+// list showing every match of the 1,000,000-entry archive in word-sort order:
+// the search in slices between events, the sort and the model reset.
+#include "BrowserBench.h"
+
+#include "gui/models/FileListModel.h"
+#include "gui/window/Main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace {
+
+struct TFilterCase {
+    const char* Text;
+    int Matches;
+};
+
+// Names are "data\areaNNN\zoneNN\object_NNNNNN.dat".
+constexpr std::array<TFilterCase, 4> kCases{{
+    {"object_0000", 100},  // a plain text, few matches
+    {"*/zone07/*", 10000}, // a glob over the whole name
+    {"*_1*.dat", 100000},  // a glob over the file-name part
+    {"object", 1000000},   // every entry: the sort at its largest
+}};
+
+void BM_FilterAllFolders1M(benchmark::State& state) {
+    const TFilterCase& filter = kCases[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(filter.Text);
+    TfrmMain window;
+    window.show();
+    window.LoadArchive(MillionEntryArchive());
+    window.cbAllFolders->setChecked(true);
+    QCoreApplication::processEvents();
+    int shown = 0;
+    for (auto _ : state) {
+        window.edFilter->setText(QString::fromLatin1(filter.Text));
+        while (window.FilterSearchRunning())
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        shown = window.FileModel()->rowCount();
+        if (shown != filter.Matches) {
+            state.SkipWithError("wrong number of matches");
+            break;
+        }
+        window.edFilter->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = shown;
+}
+BENCHMARK(BM_FilterAllFolders1M)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    browserbench::UseOffscreenPlatform();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
