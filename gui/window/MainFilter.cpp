@@ -6,6 +6,7 @@
 #include "gui/models/FileListModel.h"
 #include "gui/window/Main.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +42,27 @@ class TKeyPressFilter final : public QObject {
 
   private:
     std::function<bool(const QKeyEvent&)> FHandler;
+};
+
+// The line edit would take Ctrl+A, Ctrl+X and the like for its own editing;
+// the shortcuts of the window's own actions work wherever the focus is, so
+// they go first.
+class TWindowShortcutsFirst final : public QObject {
+  public:
+    TWindowShortcutsFirst(QObject* parent, const QWidget* window) : QObject(parent), FWindow(window) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* action : FWindow->actions())
+                if (action->isEnabled() && action->shortcut() == pressed) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    const QWidget* FWindow;
 };
 
 bool IsEnter(const QKeyEvent& key) {
@@ -91,6 +113,7 @@ QWidget* TfrmMain::CreateFileListPane() {
         lvFiles->setFocus(Qt::OtherFocusReason);
         return true;
     }));
+    edFilter->installEventFilter(new TWindowShortcutsFirst(edFilter, this));
     lvFiles->installEventFilter(new TKeyPressFilter(lvFiles, [this](const QKeyEvent& key) {
         if (!IsEnter(key) || !FFileModel->ShowsFolders()) return false;
         RunCommand([this] { GoToSelectedMatch(); });

@@ -184,6 +184,19 @@ TEST_F(FilterTest, CtrlFFocusesTheFieldAndEscapeEmptiesIt) {
     EXPECT_EQ(Window->StatusText(), "10 files");
 }
 
+TEST_F(FilterTest, CommandShortcutsWinOverTheFieldsEditingKeys) {
+    Type("abc");
+    QTest::keyClick(Window->edFilter, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Window->edFilter->text(), "abc") << "Ctrl+X extracts; it does not cut";
+    EXPECT_TRUE(Dialogs->SaveProposals.isEmpty()) << "no file selected: no dialog";
+    QTest::keyClick(Window->edFilter, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Dialogs->FolderStarts.size(), 1) << "Ctrl+A extracts all files";
+    EXPECT_EQ(Window->edFilter->selectedText(), "");
+    // Keys that are no command still edit.
+    QTest::keyClick(Window->edFilter, Qt::Key_Backspace);
+    EXPECT_EQ(Window->edFilter->text(), "ab");
+}
+
 TEST_F(FilterTest, AllFoldersListsMatchesOfTheWholeArchiveWithTheirFolders) {
     SearchEverywhere("*.dds");
     ASSERT_EQ(List().columnCount(), 3);
