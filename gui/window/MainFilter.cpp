@@ -158,12 +158,17 @@ void TfrmMain::RefillSelectedFolder() {
 
 void TfrmMain::StepArchiveSearch(unsigned generation) {
     if (generation != FSearchGeneration || !FSearchRunning || !FFilterPattern) return;
+    // Not running until the next step is scheduled: a step that throws (out
+    // of memory) ends the search instead of leaving it pending for ever.
+    FSearchRunning = false;
     const std::int32_t count = Reader().Count();
     const std::int32_t end =
         count - FSearchNext > kSearchSliceEntries ? FSearchNext + kSearchSliceEntries : count;
     FSearchNext = FindMatchingEntries(Reader(), *FFilterPattern, FSearchNext, end, FSearchMatches);
-    if (FSearchNext < count) return ScheduleArchiveSearchStep(generation);
-    FSearchRunning = false;
+    if (FSearchNext < count) {
+        FSearchRunning = true;
+        return ScheduleArchiveSearchStep(generation);
+    }
     const bool hadFolders = FFileModel->ShowsFolders();
     FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
     if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
