@@ -1,3 +1,4 @@
+#include "core/search/NamePattern.h"
 #include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
@@ -133,6 +134,36 @@ TEST_F(ModelTest, FileListModelFillsSortedAndKeepsRowsAfterClose) {
     EXPECT_EQ(model.index(3, 0).data().toString(), "b.dat") << "rows outlive the archive";
     model.Fill(reader, nullptr);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ModelTest, FileListModelFiltersAndShowsFoldersAcrossFolders) {
+    TModelComplaints complaints;
+    TWordSortCollator collator("");
+    TFileListModel model(collator);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TRcfReader reader;
+    reader.Open(WriteArchive(Dir, "list.rcf", {"d\\b.dat", "d\\a.txt", "e\\f\\a.dat", "top.dat"}));
+    const std::vector<std::int32_t> folder = {0, 1};
+    const TNamePattern dat = TNamePattern::Compile("*.dat");
+    model.Fill(reader, &folder, &dat);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "b.dat");
+    EXPECT_EQ(model.columnCount(), 2);
+
+    model.FillAcrossFolders(reader, {0, 2, 3});
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(TFileListModel::FolderColumn, Qt::Horizontal).toString(), "Ordner");
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.index(row, 0).data().toString() + "|" +
+                    model.index(row, TFileListModel::FolderColumn).data().toString() + "|" +
+                    model.index(row, TFileListModel::FolderColumn)
+                        .data(TFileListModel::EntryIndexRole)
+                        .toString();
+    EXPECT_EQ(rows, (QStringList{"a.dat|e\\f\\|2", "b.dat|d\\|0", "top.dat||3"}));
+
+    model.Fill(reader, &folder);
+    EXPECT_EQ(model.columnCount(), 2) << "a folder's list has no folder column";
 }
 
 TEST(WordSort, OrdersNamesAsTheListMust) {
