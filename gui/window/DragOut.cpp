@@ -77,12 +77,13 @@ class TDragOut::TDropFolder {
 };
 
 TDragOut::TDragOut(TfrmMain& window, const QString& cacheFolder)
-    : QObject(&window), W(window),
+    : QObject(&window), W(window), FList(window.lvFiles), FListViewport(window.lvFiles->viewport()),
+      FTree(window.tvDirectories), FTreeViewport(window.tvDirectories->viewport()),
       FCacheFolder(cacheFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                          : cacheFolder) {
     RemoveAbandonedFolders(FCacheFolder);
-    for (QTreeView* view : {W.lvFiles, W.tvDirectories})
-        view->viewport()->installEventFilter(this);
+    for (QObject* viewport : {FListViewport, FTreeViewport})
+        viewport->installEventFilter(this);
 }
 
 TDragOut::~TDragOut() {
@@ -191,9 +192,7 @@ std::unique_ptr<QMimeData> TDragOut::PrepareFolder(const TDirectoryNode* node) {
 }
 
 bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
-    QTreeView* view = watched == W.lvFiles->viewport()         ? W.lvFiles
-                      : watched == W.tvDirectories->viewport() ? W.tvDirectories
-                                                               : nullptr;
+    QTreeView* view = watched == FListViewport ? FList : watched == FTreeViewport ? FTree : nullptr;
     if (view == nullptr) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -12,6 +12,7 @@
 class QLockFile;
 class QMimeData;
 class QTemporaryDir;
+class QTreeView;
 class TfrmMain;
 struct TDirectoryNode;
 
@@ -68,6 +69,13 @@ class TDragOut final : public QObject {
     void StartDrag(QObject* viewport, const QModelIndex& index);
 
     TfrmMain& W;
+    // The views whose viewports are watched, known apart from the window:
+    // events still arrive while the window is being destroyed, when its
+    // members may no longer be touched.
+    QTreeView* FList = nullptr;
+    QObject* FListViewport = nullptr;
+    QTreeView* FTree = nullptr;
+    QObject* FTreeViewport = nullptr;
     QString FCacheFolder;
     std::unique_ptr<QTemporaryDir> FDragFolder;
     // Held while the drag folder is in use; tells later runs it is not left over.
