@@ -203,17 +203,18 @@ TEST(Match, ExtractKeepsEveryRuleOfExtraction) {
     EXPECT_EQ(extracttest::ListTree(sandbox),
               (Contents{{"out", "<dir>"}, {"out/ok", "<dir>"}, {"out/ok/inside.txt", "ok"}}));
 
-    // "x" is a file, so "x\y" cannot be created below it.
+    // "x" is a file, so "x\y" cannot be created below it. Which of the
+    // colliding names wins is the entry order only on one thread: --jobs 1.
     TArchiveDir blocked(
         {{"x", "file", 0}, {"x\\y", "blocked", 0}, {"z\\after.txt", "after", 0}, {"x\\w", "blocked too", 0}});
     const std::string stop = blocked.Path("stop");
-    const auto stopped = RunCli({"extract", blocked.Archive(), stop, "-m", "*"});
+    const auto stopped = RunCli({"extract", "--jobs", "1", blocked.Archive(), stop, "-m", "*"});
     EXPECT_EQ(stopped.ExitCode, 1);
     EXPECT_EQ(stopped.Err, "vaultscope-cli: Datei " + stop + "/x/y kann nicht erstellt werden\n");
     EXPECT_EQ(extracttest::ListTree(stop), (Contents{{"x", "file"}}));
 
     const std::string on = blocked.Path("on");
-    const auto goneOn = RunCli({"extract", "--keep-going", blocked.Archive(), on, "-m", "*"});
+    const auto goneOn = RunCli({"extract", "--keep-going", "--jobs", "1", blocked.Archive(), on, "-m", "*"});
     EXPECT_EQ(goneOn.ExitCode, 3);
     EXPECT_EQ(goneOn.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
                           "#1 \"x\\y\": Datei " +
