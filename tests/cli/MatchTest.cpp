@@ -225,7 +225,8 @@ TEST(Match, ExtractKeepsEveryRuleOfExtraction) {
 
 TEST(Match, ExtractProgressCountsOnlyTheMatches) {
     TArchiveDir dir(kFiles);
-    const auto run = RunCliOnTerminal({"extract", dir.Archive(), dir.Path("out"), "-m", "*.tex"});
+    const auto run =
+        RunCliOnTerminal({"extract", "--jobs", "1", dir.Archive(), dir.Path("out"), "-m", "*.tex"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Err.find("0/3 ui\\menu.tex"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("3/3"), std::string::npos) << run.Err;
