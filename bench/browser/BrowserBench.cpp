@@ -167,13 +167,3 @@ void BM_CollationSort100k(benchmark::State& state) {
 BENCHMARK(BM_CollationSort100k)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    browserbench::UseOffscreenPlatform();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

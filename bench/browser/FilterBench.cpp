@@ -6,8 +6,8 @@
 #include "gui/models/FileListModel.h"
 #include "gui/window/Main.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -57,13 +57,3 @@ void BM_FilterAllFolders1M(benchmark::State& state) {
 BENCHMARK(BM_FilterAllFolders1M)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    browserbench::UseOffscreenPlatform();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

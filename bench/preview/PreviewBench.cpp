@@ -9,9 +9,10 @@
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -198,13 +199,3 @@ void BM_EventLoopLatenessIdle(benchmark::State& state) {
 BENCHMARK(BM_EventLoopLatenessIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
