@@ -26,7 +26,8 @@ struct TKeyCensus {
     std::vector<std::int32_t> Counts;
 };
 
-TKeyCensus TakeKeyCensus(const TRcfReader& reader) {
+// `keyOf` gives the directory key of a name.
+template <class TKeyOf> TKeyCensus TakeKeyCensusBy(const TRcfReader& reader, TKeyOf keyOf) {
     const std::int32_t count = reader.Count();
     TKeyCensus census;
     census.KeyOf.resize(static_cast<std::size_t>(count));
@@ -42,7 +43,7 @@ TKeyCensus TakeKeyCensus(const TRcfReader& reader) {
     for (std::int32_t base = 0; base < count; base += kBatch) {
         const std::int32_t size = std::min(kBatch, count - base);
         for (std::int32_t j = 0; j < size; ++j) {
-            const std::string_view key = DirectoryKey(reader.FileNameView(base + j));
+            const std::string_view key = keyOf(reader.FileNameView(base + j));
             repeated[j] = base + j > 0 && key == lastKey;
             if (!repeated[j]) {
                 batchHashes[j] = census.Keys.Hash(key);
@@ -60,6 +61,14 @@ TKeyCensus TakeKeyCensus(const TRcfReader& reader) {
         }
     }
     return census;
+}
+
+TKeyCensus TakeKeyCensus(const TRcfReader& reader, const TNameCodec& names) {
+    // Where every backslash byte separates, the keys come from the byte scan
+    // the walk was tuned with; else the names are read character by character.
+    if (names.SeparatorIsAlwaysItsByte())
+        return TakeKeyCensusBy(reader, [](std::string_view name) { return DirectoryKey(name); });
+    return TakeKeyCensusBy(reader, [&names](std::string_view name) { return DirectoryKey(name, names); });
 }
 
 // One empty list per key with room for all its entries. The list objects are
@@ -97,6 +106,23 @@ class TProgressText {
 // Loading with nobody watching.
 class TQuietLoad final : public ILoadObserver {};
 
+// Passes on what a rebuild shows, but runs no events and never cancels: a
+// rebuild ends with a whole tree, and nothing may act on the archive halfway.
+class TRebuildObserver final : public ILoadObserver {
+  public:
+    explicit TRebuildObserver(ILoadObserver& watcher) : FWatcher(watcher) {}
+    void ProgressText(const std::string& text) override { FWatcher.ProgressText(text); }
+    void TreeAboutToBeCleared() override { FWatcher.TreeAboutToBeCleared(); }
+    void TreeCleared() override { FWatcher.TreeCleared(); }
+    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
+        FWatcher.NodeAboutToBeAdded(parent, row);
+    }
+    void NodeAdded(TDirectoryNode* node) override { FWatcher.NodeAdded(node); }
+
+  private:
+    ILoadObserver& FWatcher;
+};
+
 } // namespace
 
 TArchive::TArchive() = default;
@@ -122,13 +148,7 @@ bool TArchive::Load(const std::string& path, ILoadObserver& observer) {
     Release(observer);
     observer.ProgressText("Loading archive...");
     FReader.Open(path);
-    observer.TreeAboutToBeCleared();
-    FreeTree(std::move(FRoot));
-    observer.TreeCleared();
-    observer.NodeAboutToBeAdded(nullptr, 0);
-    FRoot = std::make_unique<TDirectoryNode>();
-    FRoot->Text = PathFileName(path);
-    observer.NodeAdded(FRoot.get());
+    StartTree(std::string(PathFileName(path)), observer);
     if (!FileEntries(observer)) {
         Release(observer);
         return false;
@@ -137,12 +157,40 @@ bool TArchive::Load(const std::string& path, ILoadObserver& observer) {
     return true;
 }
 
+void TArchive::StartTree(std::string rootText, ILoadObserver& observer) {
+    observer.TreeAboutToBeCleared();
+    FreeTree(std::move(FRoot));
+    observer.TreeCleared();
+    observer.NodeAboutToBeAdded(nullptr, 0);
+    FRoot = std::make_unique<TDirectoryNode>();
+    FRoot->Text = std::move(rootText);
+    observer.NodeAdded(FRoot.get());
+}
+
+void TArchive::SetCodePage(ECodePage page) {
+    TQuietLoad quiet;
+    SetCodePage(page, quiet);
+}
+
+void TArchive::SetCodePage(ECodePage page, ILoadObserver& observer) {
+    RefuseWhileLoading("SetCodePage");
+    const TNameCodec& names = TNameCodec::For(page);
+    if (&names == FNames) return;
+    FNames = &names;
+    if (!FLoaded) return;
+    TFlagScope loading(FLoading);
+    TRebuildObserver rebuild(observer);
+    FDirectoryMap.clear();
+    StartTree(FRoot->Text, rebuild);
+    FileEntries(rebuild); // cannot be cancelled
+}
+
 bool TArchive::FileEntries(ILoadObserver& observer) {
     // Keys and counts come first, from the names alone: nothing is filed or
     // shown by then. Filing then runs in entry order with the progress texts,
     // new nodes, map inserts and event pumps at the moments a walk that looks
     // each key up as it goes would have them.
-    const TKeyCensus census = TakeKeyCensus(FReader);
+    const TKeyCensus census = TakeKeyCensus(FReader, *FNames);
     // A node takes over the list of the key that first files into it; the list
     // of a key whose node has one already (a colon key) stays unused.
     std::vector<std::unique_ptr<TEntryList>> lists = MakeEntryLists(census.Counts);
@@ -171,7 +219,7 @@ bool TArchive::FileEntries(ILoadObserver& observer) {
             // The key holds every backslash of the name, so it leads to the
             // same node as the name would, from bytes still in the cache.
             const std::string_view key = census.Keys.Key(number);
-            TDirectoryNode* node = ForceDirectoryNode(FRoot.get(), key, &observer);
+            TDirectoryNode* node = ForceDirectoryNode(FRoot.get(), key, *FNames, &observer);
             FDirectoryMap.emplace(key, node);
             if (!node->Entries) {
                 node->Entries = std::move(lists[number]);

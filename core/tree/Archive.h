@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/tree/DirectoryTree.h"
 
@@ -55,6 +56,20 @@ class TArchive {
     void Close(ILoadObserver& observer);
     void Close();
 
+    // The code page the names are read in: where the tree splits them into
+    // folders, and how everything built on the archive shows and writes them.
+    // Windows-1252 until set; a Load keeps it.
+    const TNameCodec& Names() const { return *FNames; }
+    // Reads the names in `page` from now on. With an archive loaded, the tree
+    // and the directory map are built anew from the names the reader holds,
+    // without reading the file again: the old tree is released and the new one
+    // grows with the same notifications as in Load, but with no ProcessEvents
+    // and no cancelling, so nothing else runs in between. Nothing happens when
+    // `page` is the code page already in use; with nothing loaded, only the
+    // page is kept for the next Load.
+    void SetCodePage(ECodePage page, ILoadObserver& observer);
+    void SetCodePage(ECodePage page);
+
     // True from the end of a Load that ran to its end until the next Close.
     bool Loaded() const { return FLoaded; }
     // True inside Load, where the tree, map and reader must not change.
@@ -71,10 +86,13 @@ class TArchive {
 
   private:
     void Release(ILoadObserver& observer);
+    // Releases the tree and starts a new one: the root alone, shown as `rootText`.
+    void StartTree(std::string rootText, ILoadObserver& observer);
     bool FileEntries(ILoadObserver& observer);
     void RefuseWhileLoading(const char* operation) const;
 
     TRcfReader FReader;
+    const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
     TDirectoryMap FDirectoryMap;
     std::unique_ptr<TDirectoryNode> FRoot;
     bool FLoaded = false;

@@ -1,5 +1,7 @@
 #include "core/tree/DirectoryTree.h"
 
+#include "core/archive/NameCodec.h"
+
 #include <bit>
 #include <cstring>
 
@@ -73,10 +75,15 @@ TDirectoryNode* AppendChildNode(TDirectoryNode* node, std::string_view text) {
     return added;
 }
 
-TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, ITreeObserver* observer) {
+namespace {
+
+// Files the components of `name` that `nextSeparator` cuts out below `node`.
+template <class TNextSeparator>
+TDirectoryNode* ForceComponents(TDirectoryNode* node, std::string_view name, ITreeObserver* observer,
+                                TNextSeparator nextSeparator) {
     TDirectoryNode* current = node;
     std::string_view rest = name;
-    for (auto slash = rest.find('\\'); slash != std::string_view::npos; slash = rest.find('\\')) {
+    for (auto slash = nextSeparator(rest); slash != std::string_view::npos; slash = nextSeparator(rest)) {
         const std::string_view component = rest.substr(0, slash);
         rest.remove_prefix(slash + 1);
         TDirectoryNode* child = FindChildNode(current, component);
@@ -89,6 +96,20 @@ TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, 
         current = child;
     }
     return current;
+}
+
+} // namespace
+
+TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, ITreeObserver* observer) {
+    return ForceComponents(node, name, observer, [](std::string_view rest) { return rest.find('\\'); });
+}
+
+TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, const TNameCodec& codec,
+                                   ITreeObserver* observer) {
+    if (codec.SeparatorIsAlwaysItsByte()) return ForceDirectoryNode(node, name, observer);
+    // Every component starts a character, so each search may start there.
+    return ForceComponents(node, name, observer,
+                           [&codec](std::string_view rest) { return codec.NextSeparator(rest); });
 }
 
 void FreeTree(std::unique_ptr<TDirectoryNode> root) {
@@ -105,6 +126,25 @@ void FreeTree(std::unique_ptr<TDirectoryNode> root) {
 std::string StripDirectory(std::string_view name) {
     const auto slash = name.rfind('\\');
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+std::string StripDirectory(std::string_view name, const TNameCodec& codec) {
+    if (codec.SeparatorIsAlwaysItsByte()) return StripDirectory(name);
+    const std::size_t slash = codec.LastSeparator(name);
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+std::string_view DirectoryKey(std::string_view name, const TNameCodec& codec) {
+    if (codec.SeparatorIsAlwaysItsByte()) return DirectoryKey(name);
+    // A backslash or colon byte may be the second byte of a character here:
+    // only those read as characters of their own end the folder part.
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < name.size();) {
+        const TNameCodec::TCharacter character = codec.CharacterAt(name, pos);
+        pos += character.Length;
+        if (character.Length == 1 && (name[pos - 1] == '\\' || name[pos - 1] == ':')) end = pos;
+    }
+    return name.substr(0, end);
 }
 
 std::string_view DirectoryKey(std::string_view name) {

@@ -8,8 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+class TNameCodec;
+
 // One folder of the loaded archive. Text and name components are raw archive
-// bytes (Windows-1252); they are converted only where they are shown. The one
+// bytes (in the archive's code page); they are converted only where they are
+// shown. The one
 // exception is the root node: its Text is the file-name part of the host path
 // the archive was opened from (UTF-8 on this host), not archive bytes.
 struct TDirectoryNode {
@@ -139,20 +142,27 @@ class ITreeObserver {
 
 // Finds or creates below `node` the chain of folder components of the archive
 // name (split at backslashes only) and returns its last node; `node` itself
-// when the name holds no backslash.
+// when the name holds no backslash. Without a codec the name is read as
+// Windows-1252; with one, only the separators `codec` finds split it.
 TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name,
+                                   ITreeObserver* observer = nullptr);
+TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, const TNameCodec& codec,
                                    ITreeObserver* observer = nullptr);
 
 // Releases a tree of any depth without recursing once per level.
 void FreeTree(std::unique_ptr<TDirectoryNode> root);
 
 // The name after its last backslash (a colon does not count); the whole name
-// without one, empty when it ends in one.
+// without one, empty when it ends in one. Without a codec every backslash
+// byte counts, as in Windows-1252.
 std::string StripDirectory(std::string_view name);
+std::string StripDirectory(std::string_view name, const TNameCodec& codec);
 
 // The folder part of an archive name: up to and including its last backslash
-// or colon; empty when it has neither.
+// or colon; empty when it has neither. With a codec, only a backslash or colon
+// that stands as a character of its own counts.
 std::string_view DirectoryKey(std::string_view name);
+std::string_view DirectoryKey(std::string_view name, const TNameCodec& codec);
 
 // The file-name part of a path: after its last "/", backslash or colon; the
 // whole path when it holds none of them.
