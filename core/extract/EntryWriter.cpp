@@ -2,6 +2,7 @@
 
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ParallelRun.h"
 
@@ -12,8 +13,8 @@
 TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFolder,
                            const TStepProgress& stepProgress, const TExtractRunOptions& options,
                            TExtractReport& report, TRunShared* shared)
-    : FReader(reader), FDestinationPath(destinationFolder), FStepProgress(stepProgress), FOptions(options),
-      FReport(report), FShared(shared),
+    : FReader(reader), FNames(NamesOf(options)), FDestinationPath(destinationFolder),
+      FStepProgress(stepProgress), FOptions(options), FReport(report), FShared(shared),
       FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr) {
     FReport = {};
 }
@@ -22,8 +23,9 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     // Not used after the announcement, when the callback may have run events.
     const std::string_view name = FReader.FileNameView(index);
     const std::string_view relative = name.substr(std::min(prefixLength, name.size()));
-    const std::string text = DisplayName(relative);
-    const std::string path = FDestinationPath + HostRelativePathOfDisplayName(text);
+    // The prefix is whole folder components, so `relative` starts a character.
+    const std::string text = DisplayName(relative, FNames);
+    const std::string path = FDestinationPath + HostRelativePath(relative, FNames);
     const std::string_view below = std::string_view(path).substr(FDestinationPath.size());
     const std::size_t folderEnd = HostFolderPart(below).size();
 
@@ -79,7 +81,7 @@ bool TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_
 }
 
 void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {
-    FReport.PassedOver.push_back({index, DisplayName(FReader.FileNameView(index)), reason});
+    FReport.PassedOver.push_back({index, DisplayName(FReader.FileNameView(index), FNames), reason});
 }
 
 void TEntryWriter::Finish() {

@@ -36,6 +36,7 @@ class TEntryWriter {
     void PassOver(std::int32_t index, TRefusal reason);
 
     const TRcfReader& FReader;
+    const TNameCodec& FNames;
     const std::string FDestinationPath;
     const TStepProgress& FStepProgress;
     const TExtractRunOptions FOptions;

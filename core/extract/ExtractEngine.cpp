@@ -1,5 +1,6 @@
 #include "core/extract/ExtractEngine.h"
 
+#include "core/archive/NameCodec.h"
 #include "core/archive/PrintableText.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/DestinationFolder.h"
@@ -16,11 +17,12 @@ namespace {
 
 // The entries in their order, one unit per folder chain in the order of its
 // first entry, so that one thread writes all files of a folder.
-TWorkUnits UnitsByFolder(const TRcfReader& reader, std::span<const std::int32_t> entries,
+TWorkUnits UnitsByFolder(const TRcfReader& reader, const TNameCodec& names,
+                         std::span<const std::int32_t> entries,
                          std::vector<std::vector<std::int32_t>>& lists) {
     std::unordered_map<std::string, std::size_t> unitOfChain;
     for (const std::int32_t index : entries) {
-        const std::string relative = HostRelativePath(reader.FileNameView(index));
+        const std::string relative = HostRelativePath(reader.FileNameView(index), names);
         const auto [it, added] = unitOfChain.emplace(CanonicalChain(HostFolderPart(relative)), lists.size());
         if (added) lists.emplace_back();
         lists[it->second].push_back(index);
@@ -29,6 +31,10 @@ TWorkUnits UnitsByFolder(const TRcfReader& reader, std::span<const std::int32_t>
 }
 
 } // namespace
+
+const TNameCodec& NamesOf(const TExtractRunOptions& options) {
+    return options.Names != nullptr ? *options.Names : TNameCodec::For(ECodePage::Windows1252);
+}
 
 void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
                     TExtractReport& report, const TExtractRunOptions& options) {
@@ -42,8 +48,8 @@ void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
                       TExtractReport& report, const TExtractRunOptions& options) {
     if (options.Jobs > 1) {
         std::vector<std::vector<std::int32_t>> lists;
-        RunInParallel(reader, NormaliseDestinationFolder(folder), 0, UnitsByFolder(reader, entries, lists),
-                      stepProgress, options, report);
+        RunInParallel(reader, NormaliseDestinationFolder(folder), 0,
+                      UnitsByFolder(reader, NamesOf(options), entries, lists), stepProgress, options, report);
         return;
     }
     TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);

@@ -13,6 +13,7 @@
 
 class TRcfReader;
 class TEntryWriter;
+class TNameCodec;
 
 // The progress callback, called once per file before its folders are created
 // and before it is written. `text` is UTF-8 with the archive's backslashes
@@ -65,7 +66,15 @@ struct TExtractRunOptions {
     // collide (a file where another entry needs a folder) may then end as
     // the order of the threads has it, not as the order of the entries.
     unsigned Jobs = 1;
+    // The code page of the archive's names: how each is shown in the
+    // announcements and reports and which host path it is written to. Null
+    // reads them as Windows-1252. A directory extraction must use the codec
+    // its tree was built with, or the folder prefixes cut names elsewhere.
+    const TNameCodec* Names = nullptr;
 };
+
+// The codec `options` name: Windows-1252 when they name none.
+const TNameCodec& NamesOf(const TExtractRunOptions& options);
 
 // Extracts every entry, in entry-index order, to folder + archive name.
 // `report` is cleared first. Errors of the reader end the run and propagate

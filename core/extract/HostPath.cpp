@@ -19,6 +19,14 @@ std::string DisplayName(std::string_view archiveName) {
     return Cp1252ToUtf8(archiveName);
 }
 
+std::string DisplayName(std::string_view archiveName, const TNameCodec& codec) {
+    return codec.Text(archiveName);
+}
+
+std::string HostRelativePath(std::string_view archiveName, const TNameCodec& codec) {
+    return codec.HostPath(archiveName);
+}
+
 std::string HostRelativePathOfDisplayName(std::string displayName) {
     // UTF-8 never uses the byte of the backslash inside a multi-byte sequence,
     // so replacing bytes replaces exactly the archive's separators.

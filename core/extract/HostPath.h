@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
-// How archive names become paths of this host. Archive names are Windows-1252
-// bytes separated by backslashes; host paths are UTF-8 separated by "/". Every
-// path the extraction engine opens or creates is formed here.
+class TNameCodec;
+
+// How archive names become paths of this host. Archive names are bytes in a
+// code page (Windows-1252 unless a codec says otherwise) separated by
+// backslashes; host paths are UTF-8 separated by "/". Every path the
+// extraction engine opens or creates is formed here.
 
 // The destination folder as used for concatenation: ends in exactly one "/"
 // ("out", "out/" and "out//" all give "out/"; "/" stays "/"). A backslash is an
@@ -16,13 +19,18 @@
 std::string NormaliseDestinationFolder(std::string_view folder);
 
 // The display text of an archive name: its bytes as UTF-8, backslashes kept.
+// Without a codec the name is Windows-1252.
 std::string DisplayName(std::string_view archiveName);
+std::string DisplayName(std::string_view archiveName, const TNameCodec& codec);
 
 // The path below the destination folder that an archive name is written to:
 // UTF-8, each backslash a "/". Nothing else changes; in particular a colon
-// stays part of its component.
+// stays part of its component. With a codec, as its HostPath makes it: only
+// the backslashes it reads as separators become "/", and bytes without a
+// character of their own on the host become "%XX".
 std::string HostRelativePath(std::string_view archiveName);
-// The same, from an archive name already made UTF-8 by DisplayName.
+std::string HostRelativePath(std::string_view archiveName, const TNameCodec& codec);
+// The same, from a Windows-1252 archive name already made UTF-8 by DisplayName.
 std::string HostRelativePathOfDisplayName(std::string displayName);
 
 // The folder chain of a host relative path: everything up to and including its
