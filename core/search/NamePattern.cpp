@@ -2,6 +2,8 @@
 
 #include "core/archive/NameCodec.h"
 
+#include <unicode/uchar.h>
+
 #include <bit>
 #include <cstring>
 #include <string>
@@ -12,14 +14,42 @@
 
 namespace {
 
-// A pattern character after conversion: a byte of the code page, or a
-// character it cannot hold.
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A pattern character after conversion: a byte of the code page, a character
+// it cannot hold, or one byte of a character it writes with several (never
+// syntax, never folded).
 using TUnit = std::uint16_t;
 constexpr TUnit kForeign = 0x100;
+constexpr TUnit kPartOfCharacter = 0x200;
+
+bool IsPartOfCharacter(TUnit unit) {
+    return (unit & kPartOfCharacter) != 0;
+}
+
+// The byte to compare with for each byte under case folding: the lower-case
+// partner of an upper-case letter, every other byte itself.
+using TFoldTable = std::array<unsigned char, 256>;
 
 // The lower-case partner of a Windows-1252 upper-case letter; every other
 // byte stands for itself.
-constexpr unsigned char FoldCase(unsigned char byte) {
+constexpr unsigned char FoldCase1252(unsigned char byte) {
     if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
     if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 0x20);
     switch (byte) {
@@ -34,6 +64,43 @@ constexpr unsigned char FoldCase(unsigned char byte) {
     }
 }
 
+bool IsSingleByte(ECodePage page) {
+    return page == ECodePage::Windows1250 || page == ECodePage::Windows1251 ||
+           page == ECodePage::Windows1253 || page == ECodePage::Windows1254;
+}
+
+bool IsDoubleByte(ECodePage page) {
+    return page == ECodePage::ShiftJis || page == ECodePage::Gbk || page == ECodePage::Korean ||
+           page == ECodePage::Big5;
+}
+
+TFoldTable FoldTableOf(const TNameCodec& names) {
+    TFoldTable fold{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        fold[byte] = names.CodePage() == ECodePage::Windows1252 ? FoldCase1252(value) : value;
+    }
+    if (names.CodePage() == ECodePage::Windows1252) return fold;
+    for (unsigned byte = 'A'; byte <= 'Z'; ++byte)
+        fold[byte] = static_cast<unsigned char>(byte + 0x20);
+    if (!IsSingleByte(names.CodePage())) return fold; // ASCII only
+    // A letter folds to its lower case when the page holds that as one byte
+    // outside ASCII, so that no letter of the page folds into ASCII.
+    std::string lower;
+    for (unsigned byte = 0x80; byte < 256; ++byte) {
+        const char single = static_cast<char>(byte);
+        const char32_t codePoint = names.CharacterAt(std::string_view(&single, 1), 0).CodePoint;
+        if (codePoint == TNameCodec::kUnmapped) continue;
+        const auto folded = static_cast<char32_t>(u_tolower(static_cast<UChar32>(codePoint)));
+        if (folded == codePoint) continue;
+        std::string utf8;
+        AppendUtf8(utf8, folded);
+        if (names.Encode(utf8, lower) && lower.size() == 1 && static_cast<unsigned char>(lower[0]) >= 0x80)
+            fold[byte] = static_cast<unsigned char>(lower[0]);
+    }
+    return fold;
+}
+
 // Length of the UTF-8 sequence a lead byte starts; 1 for a stray byte.
 std::size_t SequenceLength(unsigned char lead) {
     if ((lead & 0xE0) == 0xC0) return 2;
@@ -42,40 +109,39 @@ std::size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
-// The text as the archive's bytes, a slash as the backslash. A text the code
-// page cannot hold as a whole is converted a character at a time, so that the
-// characters it can hold still take part.
-std::vector<TUnit> ArchiveUnits(std::string_view utf8) {
-    std::vector<TUnit> units;
-    std::string bytes;
-    if (Utf8ToCp1252(utf8, bytes)) {
-        for (const char byte : bytes)
-            units.push_back(static_cast<unsigned char>(byte));
-    } else {
-        std::size_t pos = 0;
-        while (pos < utf8.size()) {
-            std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[pos]));
-            if (pos + length > utf8.size()) length = 1;
-            if (Utf8ToCp1252(utf8.substr(pos, length), bytes) && bytes.size() == 1)
-                units.push_back(static_cast<unsigned char>(bytes[0]));
-            else
-                units.push_back(kForeign);
-            pos += length;
-        }
-    }
-    for (TUnit& unit : units)
-        if (unit == '/') unit = '\\';
-    return units;
-}
+// The text as the archive's bytes, a slash as the backslash, converted a
+// character at a time, so that the characters the code page can hold take
+// part even when others cannot. Offsets holds, for each unit, where its
+// character begins in the text.
+struct TPatternUnits {
+    std::vector<TUnit> Units;
+    std::vector<std::size_t> Offsets;
+};
 
-// Offset in the UTF-8 text of the character that became unit `index`.
-std::size_t Utf8Offset(std::string_view utf8, std::size_t index) {
+TPatternUnits ArchiveUnits(std::string_view utf8, const TNameCodec& names) {
+    TPatternUnits result;
+    std::string bytes;
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < index && pos < utf8.size(); ++i) {
-        const std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[pos]));
-        pos += pos + length > utf8.size() ? 1 : length;
+    while (pos < utf8.size()) {
+        std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[pos]));
+        if (pos + length > utf8.size()) length = 1;
+        if (!names.Encode(utf8.substr(pos, length), bytes) || bytes.empty()) {
+            result.Units.push_back(kForeign);
+            result.Offsets.push_back(pos);
+        } else if (bytes.size() == 1) {
+            const auto byte = static_cast<unsigned char>(bytes[0]);
+            result.Units.push_back(byte == '/' ? TUnit{'\\'} : TUnit{byte});
+            result.Offsets.push_back(pos);
+        } else {
+            for (const char byte : bytes) {
+                result.Units.push_back(
+                    static_cast<TUnit>(kPartOfCharacter | static_cast<unsigned char>(byte)));
+                result.Offsets.push_back(pos);
+            }
+        }
+        pos += length;
     }
-    return pos;
+    return result;
 }
 
 } // namespace
@@ -87,7 +153,8 @@ EPatternError::EPatternError(std::string_view pattern, std::size_t position)
 // Turns the units of one text into atoms and segments.
 class TNamePattern::TBuilder {
   public:
-    TBuilder(TNamePattern& pattern, TCaseMode mode) : FPattern(pattern), FMode(mode) {}
+    TBuilder(TNamePattern& pattern, TCaseMode mode, const TNameCodec& names)
+        : FPattern(pattern), FMode(mode), FFold(FoldTableOf(names)) {}
 
     void Literal(const std::vector<TUnit>& units) {
         FPattern.FHasStar = true;
@@ -146,12 +213,12 @@ class TNamePattern::TBuilder {
             if (i + 2 < units.size() && units[i + 1] == '-' && units[i + 2] != ']') {
                 const TUnit low = units[i];
                 const TUnit high = units[i + 2];
-                if (low != kForeign && high != kForeign)
+                if (low < kForeign && high < kForeign)
                     for (TUnit byte = low; byte <= high; ++byte)
                         Insert(members, static_cast<unsigned char>(byte));
                 i += 3;
             } else {
-                if (units[i] != kForeign) Insert(members, static_cast<unsigned char>(units[i]));
+                if (units[i] < kForeign) Insert(members, static_cast<unsigned char>(units[i]));
                 ++i;
             }
         }
@@ -175,17 +242,20 @@ class TNamePattern::TBuilder {
         if (FMode == TCaseMode::Sensitive) return members;
         TByteSet folded{};
         for (unsigned byte = 0; byte < 256; ++byte)
-            if (Contains(members, static_cast<unsigned char>(byte)))
-                Insert(folded, FoldCase(static_cast<unsigned char>(byte)));
+            if (Contains(members, static_cast<unsigned char>(byte))) Insert(folded, FFold[byte]);
         TByteSet accepted{};
         for (unsigned byte = 0; byte < 256; ++byte)
-            if (Contains(folded, FoldCase(static_cast<unsigned char>(byte))))
-                Insert(accepted, static_cast<unsigned char>(byte));
+            if (Contains(folded, FFold[byte])) Insert(accepted, static_cast<unsigned char>(byte));
         return accepted;
     }
 
     void AddLiteral(TUnit unit) {
         TByteSet members{};
+        if (IsPartOfCharacter(unit)) {
+            Insert(members, static_cast<unsigned char>(unit & 0xFF));
+            AddAtom(members);
+            return;
+        }
         if (unit != kForeign) Insert(members, static_cast<unsigned char>(unit));
         AddAtom(Folded(members));
     }
@@ -262,31 +332,35 @@ class TNamePattern::TBuilder {
 
     TNamePattern& FPattern;
     const TCaseMode FMode;
+    const TFoldTable FFold;
     std::vector<TSegment> FSegments;
     std::size_t FCurrentLength = 0;
     bool FSeparator = false;
 };
 
-TNamePattern TNamePattern::Compile(std::string_view utf8, TCaseMode mode) {
-    if (!LooksLikeGlob(utf8)) return Literal(utf8, mode);
-    TNamePattern pattern;
-    const std::vector<TUnit> units = ArchiveUnits(utf8);
-    const std::size_t unclosed = TBuilder(pattern, mode).Glob(units);
-    if (unclosed != std::string_view::npos) throw EPatternError(utf8, Utf8Offset(utf8, unclosed));
+TNamePattern::TNamePattern(const TNameCodec& names)
+    : FNames(&names), FCheckCharacterStarts(IsDoubleByte(names.CodePage())) {}
+
+TNamePattern TNamePattern::Compile(std::string_view utf8, TCaseMode mode, const TNameCodec& names) {
+    if (!LooksLikeGlob(utf8)) return Literal(utf8, mode, names);
+    TNamePattern pattern(names);
+    const TPatternUnits units = ArchiveUnits(utf8, names);
+    const std::size_t unclosed = TBuilder(pattern, mode, names).Glob(units.Units);
+    if (unclosed != std::string_view::npos) throw EPatternError(utf8, units.Offsets[unclosed]);
     return pattern;
 }
 
-TNamePattern TNamePattern::Literal(std::string_view utf8, TCaseMode mode) {
-    TNamePattern pattern;
-    TBuilder(pattern, mode).Literal(ArchiveUnits(utf8));
+TNamePattern TNamePattern::Literal(std::string_view utf8, TCaseMode mode, const TNameCodec& names) {
+    TNamePattern pattern(names);
+    TBuilder(pattern, mode, names).Literal(ArchiveUnits(utf8, names).Units);
     return pattern;
 }
 
-TNamePattern TNamePattern::CompileOrLiteral(std::string_view utf8, TCaseMode mode) {
+TNamePattern TNamePattern::CompileOrLiteral(std::string_view utf8, TCaseMode mode, const TNameCodec& names) {
     try {
-        return Compile(utf8, mode);
+        return Compile(utf8, mode, names);
     } catch (const EPatternError&) {
-        return Literal(utf8, mode);
+        return Literal(utf8, mode, names);
     }
 }
 
@@ -419,6 +493,14 @@ std::size_t FileNamePartStart(const unsigned char* bytes, std::size_t size) {
 
 } // namespace
 
+bool TNamePattern::StartsCharacter(const unsigned char* part, std::size_t size, std::size_t offset) const {
+    const std::string_view text(reinterpret_cast<const char*>(part), size);
+    std::size_t pos = 0;
+    while (pos < offset)
+        pos += FNames->CharacterAt(text, pos).Length;
+    return pos == offset;
+}
+
 bool TNamePattern::Matches(std::string_view name) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const std::size_t size = name.size();
@@ -427,7 +509,12 @@ bool TNamePattern::Matches(std::string_view name) const {
     if (!SegmentMatchesAt(FTail, bytes + size - FTail.Length)) return false;
     std::size_t start = 0;
     if (FFindFileNamePart) {
-        start = FileNamePartStart(bytes, size);
+        if (FNames->SeparatorIsAlwaysItsByte()) {
+            start = FileNamePartStart(bytes, size);
+        } else {
+            const std::size_t separator = FNames->LastSeparator(name);
+            start = separator == std::string_view::npos ? 0 : separator + 1;
+        }
         if (size - start < FMinLength) return false;
     }
     const unsigned char* part = bytes + start;
@@ -437,9 +524,14 @@ bool TNamePattern::Matches(std::string_view name) const {
     std::size_t pos = FHead.Length;
     const std::size_t end = partSize - FTail.Length;
     for (const TFloatingSegment& floating : FFloating) {
-        const std::size_t found = Find(floating, part, pos, end);
+        std::size_t found = Find(floating, part, pos, end);
+        // The leftmost match that begins on a character; a later one leaves
+        // the segments after it no less room.
+        while (FCheckCharacterStarts && found != std::string_view::npos &&
+               !StartsCharacter(part, partSize, found))
+            found = Find(floating, part, found + 1, end);
         if (found == std::string_view::npos) return false;
         pos = found + floating.Segment.Length;
     }
-    return true;
+    return !FCheckCharacterStarts || FTail.Length == 0 || StartsCharacter(part, partSize, end);
 }

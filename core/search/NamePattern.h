@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/FileErrors.h"
+#include "core/archive/NameCodec.h"
 
 #include <array>
 #include <cstddef>
@@ -10,21 +11,30 @@
 #include <vector>
 
 // What a user types to find entries by name, compiled once into the archive's
-// bytes (Windows-1252) so that matching a name is a scan of its raw bytes.
+// bytes (in the code page of a name codec, Windows-1252 unless given) so that
+// matching a name is a scan of its raw bytes.
 //
 // A text without '*', '?' or '[' is a plain text: a name matches when it
 // contains it anywhere, folder part included. A text with one of them is a
 // glob: '*' stands for any run of characters and '?' for any one, folder
 // separators included; "[abc]", "[a-z]" and "[!x]" are classes of one
 // character ("]" first in a class, and "-" first or last, stand for
-// themselves; a range runs over Windows-1252 byte values). A glob without a
-// folder separator outside its classes is matched against the file-name part
-// of a name (after its last backslash), a glob with one against the whole
+// themselves; a range runs over byte values of the code page). A glob without
+// a folder separator outside its classes is matched against the file-name part
+// of a name (after its last separator), a glob with one against the whole
 // name. In every kind of text a slash stands for the archive's backslash.
 //
-// Case is folded for ASCII and for the Windows-1252 letters unless the mode
-// says otherwise. A character that Windows-1252 cannot hold matches no
+// Case is folded for ASCII and for the letters of the single-byte code pages
+// (Windows-1252 by its own table, 1250, 1251, 1253 and 1254 by the Unicode
+// lower case of each letter that the page holds in both cases) unless the
+// mode says otherwise. A character that the code page cannot hold matches no
 // character of a name (and, in a class, adds nothing to it).
+//
+// A character the code page writes with several bytes (Shift-JIS, GBK, UHC,
+// Big5, UTF-8) is matched as its bytes, without case folding, and a class
+// cannot hold it. Under the double-byte pages a match must begin on a
+// character of the name, so a pattern never matches from the second byte of a
+// character; '?' and a class still stand for one byte, not one character.
 
 enum class TCaseMode : bool { Insensitive = false, Sensitive = true };
 
@@ -55,17 +65,21 @@ class TNamePattern {
   public:
     // The text as a plain text or as a glob, as above. Throws EPatternError
     // on a malformed glob.
-    static TNamePattern Compile(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive);
+    static TNamePattern Compile(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive,
+                                const TNameCodec& names = TNameCodec::For(ECodePage::Windows1252));
     // The whole text as a plain text, whatever characters it holds.
-    static TNamePattern Literal(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive);
+    static TNamePattern Literal(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive,
+                                const TNameCodec& names = TNameCodec::For(ECodePage::Windows1252));
     // Compile, or Literal when the glob is malformed: for a search box, where
     // a half-typed class must not be an error.
-    static TNamePattern CompileOrLiteral(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive);
+    static TNamePattern CompileOrLiteral(std::string_view utf8, TCaseMode mode = TCaseMode::Insensitive,
+                                         const TNameCodec& names = TNameCodec::For(ECodePage::Windows1252));
 
     // Whether Compile takes the text as a glob.
     static bool LooksLikeGlob(std::string_view utf8);
 
-    // `name` is an archive name: raw bytes, folders separated by backslashes.
+    // `name` is an archive name: raw bytes in the pattern's code page, folders
+    // separated by backslashes.
     // A compiled pattern never changes, so several threads may match at once.
     bool Matches(std::string_view name) const;
 
@@ -117,7 +131,10 @@ class TNamePattern {
     };
     class TBuilder;
 
-    TNamePattern() = default;
+    explicit TNamePattern(const TNameCodec& names);
+
+    // Whether a match may begin at `offset` of `part` (which starts a character).
+    bool StartsCharacter(const unsigned char* part, std::size_t size, std::size_t offset) const;
 
     bool SegmentMatchesAt(const TSegment& segment, const unsigned char* bytes) const;
     // Offset of the leftmost match of `floating` in bytes[from, to), or npos.
@@ -136,7 +153,10 @@ class TNamePattern {
     TSegment FHead;
     TSegment FTail;
     std::vector<TFloatingSegment> FFloating;
+    const TNameCodec* FNames;
     std::size_t FMinLength = 0;
+    // Double-byte names: a match found in bytes must begin on a character.
+    bool FCheckCharacterStarts = false;
     bool FHasStar = false;
     bool FGlob = false;
     bool FFileNamePartOnly = false;
