@@ -78,6 +78,31 @@ std::size_t WholeUtf8Length(std::string_view bytes) {
     return bytes.size();
 }
 
+bool IsDoubleByte(ECodePage page) {
+    return page == ECodePage::ShiftJis || page == ECodePage::Gbk || page == ECodePage::Korean ||
+           page == ECodePage::Big5;
+}
+
+// The length of `bytes` without a lead byte cut off from its second byte at
+// the end. Only a walk from the start tells a lead byte from a second one.
+std::size_t WholeCharactersLength(std::string_view bytes, const TNameCodec& codec) {
+    std::size_t pos = 0;
+    while (pos + 1 < bytes.size())
+        pos += codec.CharacterAt(bytes, pos).Length;
+    if (pos + 1 != bytes.size()) return bytes.size();
+    // One byte is left: it is cut off when a second byte would complete it.
+    const char probe[2] = {bytes[pos], 'A'};
+    return codec.CharacterAt(std::string_view(probe, 2), 0).Length == 2 ? pos : bytes.size();
+}
+
+std::string DecodeInCodePage(std::string_view bytes, ECodePage page) {
+    if (page == ECodePage::Windows1252) return Cp1252ToUtf8(bytes);
+    const TNameCodec& codec = TNameCodec::For(page);
+    if (page == ECodePage::Utf8) return codec.Text(bytes.substr(0, WholeUtf8Length(bytes)));
+    if (IsDoubleByte(page)) return codec.Text(bytes.substr(0, WholeCharactersLength(bytes, codec)));
+    return codec.Text(bytes);
+}
+
 } // namespace
 
 bool LooksLikeText(std::string_view bytes) {
@@ -113,11 +138,7 @@ std::string DecodeText(std::string_view bytes, TCodePage codePage) {
     case TTextEncoding::CodePage:
         break;
     }
-    switch (codePage) {
-    case TCodePage::Windows1252:
-        break;
-    }
-    return Cp1252ToUtf8(bytes);
+    return DecodeInCodePage(bytes, codePage);
 }
 
 std::string HexRows(std::string_view bytes, std::uint64_t firstOffset) {
