@@ -5,9 +5,11 @@
 #include <vector>
 
 const TDirectoryNode* FindFolder(const TArchive& archive, std::string_view typed) {
-    const std::string bytes = ArchiveBytesOfArgument(typed);
-    const char separator = bytes.find('\\') != std::string::npos ? '\\' : '/';
-    std::string_view rest(bytes);
+    // Split while still UTF-8, where a backslash byte is always the character:
+    // in the archive's code page it may be the second byte of another one.
+    ArchiveBytesOfArgument(typed, archive.Names()); // refuses what the code page cannot hold
+    const char separator = typed.find('\\') != std::string_view::npos ? '\\' : '/';
+    std::string_view rest(typed);
     while (!rest.empty() && rest.front() == separator)
         rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == separator)
@@ -15,7 +17,7 @@ const TDirectoryNode* FindFolder(const TArchive& archive, std::string_view typed
     const TDirectoryNode* node = archive.Root();
     while (node != nullptr && !rest.empty()) {
         const std::size_t end = rest.find(separator);
-        node = FindChildNode(node, rest.substr(0, end));
+        node = FindChildNode(node, ArchiveBytesOfArgument(rest.substr(0, end), archive.Names()));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
     return node;

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 
 #include <algorithm>
@@ -42,19 +43,21 @@ std::int32_t FindEntry(const TRcfReader& reader, const TCatOptions& options) {
             throw ECliError("there is no entry " + options.Name + ": " + EntryRangeText(reader.Count()));
         return static_cast<std::int32_t>(index);
     }
-    const std::string name = ArchiveBytesOfArgument(options.Name);
+    const TNameCodec& names = TNameCodec::For(options.Encoding);
+    const std::string name = ArchiveBytesOfArgument(options.Name, names);
     std::vector<std::int32_t> found = EntriesNamed(reader, name);
     // Archive names separate folders with backslashes; a slash typed instead
-    // is taken as one when no name holds the slash itself.
+    // is taken as one when no name holds the slash itself. No code page writes
+    // a slash byte as part of another character.
     if (found.empty() && name.find('/') != std::string::npos) {
         std::string withBackslashes = name;
         std::replace(withBackslashes.begin(), withBackslashes.end(), '/', '\\');
         found = EntriesNamed(reader, withBackslashes);
     }
-    if (found.empty()) throw ECliError("no entry is named " + QuotedName(name));
+    if (found.empty()) throw ECliError("no entry is named " + QuotedName(name, names));
     if (found.size() > 1) {
         std::string message = std::to_string(found.size()) + " entries are named " +
-                              QuotedName(reader.FileNameView(found.front())) + ":";
+                              QuotedName(reader.FileNameView(found.front()), names) + ":";
         for (const std::int32_t i : found)
             message += " #" + std::to_string(i);
         message += "; name one by its index";

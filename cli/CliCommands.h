@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliOutput.h"
+#include "core/archive/CodePage.h"
 
 #include <string>
 #include <vector>
@@ -8,10 +9,12 @@
 // The commands of vaultscope-cli. Each opens the archive itself, writes its
 // data to standard output and its messages to standard error, and returns the
 // exit status; failures of the core propagate as ECoreError, the program's own
-// as ECliError.
+// as ECliError. Every command reads the archive's names in the code page of
+// its Encoding.
 
 struct TListOptions {
     std::string Archive;
+    ECodePage Encoding = ECodePage::Windows1252;
     bool Long = false;
     bool Json = false;
     bool NullTerminated = false;
@@ -22,6 +25,7 @@ TExitCode RunList(const TListOptions& options);
 
 struct TCatOptions {
     std::string Archive;
+    ECodePage Encoding = ECodePage::Windows1252;
     std::string Name; // UTF-8 as typed; "#N" is entry index N unless LiteralName
     bool LiteralName = false;
 };
@@ -29,6 +33,7 @@ TExitCode RunCat(const TCatOptions& options);
 
 struct TInfoOptions {
     std::string Archive;
+    ECodePage Encoding = ECodePage::Windows1252;
     bool Check = false;
     bool All = false;
 };
@@ -36,11 +41,13 @@ TExitCode RunInfo(const TInfoOptions& options);
 
 struct TTreeOptions {
     std::string Archive;
+    ECodePage Encoding = ECodePage::Windows1252;
 };
 TExitCode RunTree(const TTreeOptions& options);
 
 struct TExtractOptions {
     std::string Archive;
+    ECodePage Encoding = ECodePage::Windows1252;
     std::string Destination;
     std::vector<std::string> Folders; // UTF-8 archive paths; empty: every entry
     bool Quiet = false;

@@ -25,15 +25,18 @@ std::string HexBytes(std::string_view bytes) {
     return hex;
 }
 
-std::string QuotedName(std::string_view archiveName) {
-    return "\"" + PrintableText(Cp1252ToUtf8(archiveName)) + "\"";
+std::string QuotedName(std::string_view archiveName, const TNameCodec& names) {
+    return "\"" + PrintableText(names.Text(archiveName)) + "\"";
 }
 
-std::string ArchiveBytesOfArgument(std::string_view utf8) {
+std::string ArchiveBytesOfArgument(std::string_view utf8, const TNameCodec& names) {
     std::string bytes;
-    if (!Utf8ToCp1252(utf8, bytes))
+    if (!names.Encode(utf8, bytes)) {
+        // The title without what it adds in parentheses: "Windows-1252", "Shift-JIS".
+        const std::string_view title = CodePageTitle(names.CodePage());
         throw ECliError("\"" + PrintableText(utf8) + "\" cannot be an archive name: it holds a character " +
-                        "outside Windows-1252");
+                        "outside " + std::string(title.substr(0, title.find(" ("))));
+    }
     return bytes;
 }
 

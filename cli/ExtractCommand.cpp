@@ -35,7 +35,8 @@ unsigned JobsOf(const TExtractOptions& options) {
 class TExtraction {
   public:
     TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
-        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options)},
+        : FArchive(archive),
+          FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options), &archive.Names()},
           FStepProgress([&progress](const std::string& text) {
               progress.Announce(text);
               return false;
@@ -102,7 +103,7 @@ std::int64_t FileTotal(TArchive& archive, const std::vector<const TDirectoryNode
     return total;
 }
 
-void ReportFailures(std::vector<TEntryFailure>& failures, TRcfReader& reader) {
+void ReportFailures(std::vector<TEntryFailure>& failures, const TArchive& archive) {
     if (failures.empty()) return;
     // Each run's are in index order already; several folders interleave them.
     std::stable_sort(failures.begin(), failures.end(),
@@ -111,7 +112,8 @@ void ReportFailures(std::vector<TEntryFailure>& failures, TRcfReader& reader) {
                           " could not be extracted:";
     for (const TEntryFailure& failure : failures)
         message += "\n#" + std::to_string(failure.Index) + " " +
-                   QuotedName(reader.FileNameView(failure.Index)) + ": " + failure.Message;
+                   QuotedName(archive.Reader().FileNameView(failure.Index), archive.Names()) + ": " +
+                   failure.Message;
     ShowMessage(message);
 }
 
@@ -133,8 +135,10 @@ std::vector<std::int32_t> MatchedEntries(TArchive& archive, const std::vector<TN
 
 TExitCode RunExtract(const TExtractOptions& options) {
     if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
-    const std::vector<TNamePattern> patterns = CompileMatchPatterns(options.Match, options.CaseSensitive);
     TArchive archive;
+    archive.SetCodePage(options.Encoding);
+    const std::vector<TNamePattern> patterns =
+        CompileMatchPatterns(options.Match, options.CaseSensitive, archive.Names());
     archive.Load(options.Archive);
     // Unknown folders, and patterns that match nothing, are refused before anything is written.
     const std::vector<const TDirectoryNode*> nodes = FindFolders(archive, options);
@@ -166,7 +170,7 @@ TExitCode RunExtract(const TExtractOptions& options) {
     progress.Finish();
 
     if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
-    ReportFailures(totals.Report.Failures, archive.Reader());
+    ReportFailures(totals.Report.Failures, archive);
     return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() ? TExitCode::Ok
                                                                               : TExitCode::Incomplete;
 }

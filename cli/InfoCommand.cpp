@@ -13,8 +13,8 @@ constexpr std::size_t kExamples = 10;
 
 class TInfoPrinter {
   public:
-    TInfoPrinter(TRcfReader& reader, const TInfoOptions& options, TStdout& out)
-        : FReader(reader), FOptions(options), FOut(out) {}
+    TInfoPrinter(const TArchive& archive, const TInfoOptions& options, TStdout& out)
+        : FReader(archive.Reader()), FNames(archive.Names()), FOptions(options), FOut(out) {}
 
     void Line(const std::string& text) {
         FOut.Write(text);
@@ -22,8 +22,10 @@ class TInfoPrinter {
     }
 
     std::string Entry(std::int32_t index) const {
-        return "#" + std::to_string(index) + " " + QuotedName(FReader.FileNameView(index));
+        return "#" + std::to_string(index) + " " + QuotedName(FReader.FileNameView(index), FNames);
     }
+
+    std::string Quoted(std::string_view name) const { return QuotedName(name, FNames); }
 
     std::string Extent(std::int32_t index) const {
         const TFileEntry entry = FReader.Entry(index);
@@ -43,7 +45,8 @@ class TInfoPrinter {
     }
 
   private:
-    TRcfReader& FReader;
+    const TRcfReader& FReader;
+    const TNameCodec& FNames;
     const TInfoOptions& FOptions;
     TStdout& FOut;
 };
@@ -63,8 +66,8 @@ void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
                print.Entry(item.With) + " (" + print.Extent(item.With) + ")";
     });
     using TDuplicate = TIntegrityReport::TDuplicate;
-    print.Findings<TDuplicate>("duplicate names", report.Duplicates, [](const TDuplicate& item) {
-        std::string text = QuotedName(item.Name) + ":";
+    print.Findings<TDuplicate>("duplicate names", report.Duplicates, [&](const TDuplicate& item) {
+        std::string text = print.Quoted(item.Name) + ":";
         for (const std::int32_t index : item.Indices)
             text += " #" + std::to_string(index);
         return text;
@@ -81,12 +84,13 @@ void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
 
 TExitCode RunInfo(const TInfoOptions& options) {
     TArchive archive;
+    archive.SetCodePage(options.Encoding);
     archive.Load(options.Archive);
     TRcfReader& reader = archive.Reader();
-    const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(options.Archive));
+    const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(options.Archive), archive.Names());
 
     TStdout out;
-    TInfoPrinter print(reader, options, out);
+    TInfoPrinter print(archive, options, out);
     print.Line("archive: " + options.Archive);
     print.Line("file size: " + std::to_string(report.FileSize) + " bytes");
     print.Line("entries: " + std::to_string(reader.Count()));

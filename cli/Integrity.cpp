@@ -1,5 +1,6 @@
 #include "cli/Integrity.h"
 
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 
 #include <algorithm>
@@ -40,14 +41,15 @@ void FindOverlaps(const TRcfReader& reader, TIntegrityReport& report) {
     }
 }
 
-void FindNameFindings(const TRcfReader& reader, TIntegrityReport& report) {
+void FindNameFindings(const TRcfReader& reader, const TNameCodec& codec, TIntegrityReport& report) {
     const std::int32_t count = reader.Count();
     std::vector<std::string_view> names(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view name = reader.FileNameView(i);
         names[static_cast<std::size_t>(i)] = name;
-        if (name.empty() || name.back() == '\\') report.NoFilePart.push_back(i);
-        if (const auto refusal = CheckHostRelativePath(HostRelativePath(name)))
+        if (name.empty() || (name.back() == '\\' && codec.LastSeparator(name) == name.size() - 1))
+            report.NoFilePart.push_back(i);
+        if (const auto refusal = CheckHostRelativePath(HostRelativePath(name, codec)))
             report.PassedOver.push_back({i, *refusal});
     }
 
@@ -76,11 +78,11 @@ void FindNameFindings(const TRcfReader& reader, TIntegrityReport& report) {
 
 } // namespace
 
-TIntegrityReport CheckIntegrity(const TRcfReader& reader, std::uint64_t fileSize) {
+TIntegrityReport CheckIntegrity(const TRcfReader& reader, std::uint64_t fileSize, const TNameCodec& names) {
     TIntegrityReport report;
     report.FileSize = fileSize;
     FindDataOutside(reader, report);
     FindOverlaps(reader, report);
-    FindNameFindings(reader, report);
+    FindNameFindings(reader, names, report);
     return report;
 }

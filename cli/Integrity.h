@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class TNameCodec;
 class TRcfReader;
 
 // What `info` finds in an open archive: things a well-formed archive never
@@ -40,7 +41,7 @@ struct TIntegrityReport {
     // Names whose host path would leave the destination folder, whatever it
     // is; links met at extraction time come on top of these.
     std::vector<TRefused> PassedOver;
-    // Empty names and names ending in a backslash: they name a folder, so
+    // Empty names and names ending in a separator: they name a folder, so
     // creating their file fails.
     std::vector<std::int32_t> NoFilePart;
 
@@ -50,4 +51,5 @@ struct TIntegrityReport {
     }
 };
 
-TIntegrityReport CheckIntegrity(const TRcfReader& reader, std::uint64_t fileSize);
+// `names` reads the names, as an extraction in that code page would.
+TIntegrityReport CheckIntegrity(const TRcfReader& reader, std::uint64_t fileSize, const TNameCodec& names);

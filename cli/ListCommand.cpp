@@ -18,9 +18,13 @@ namespace {
 using TListed = std::vector<std::int32_t>;
 
 void ListPlain(const TRcfReader& reader, const TListed& listed, const TListOptions& options, TStdout& out) {
+    const TNameCodec& names = TNameCodec::For(options.Encoding);
     const char terminator = options.NullTerminated ? '\0' : '\n';
+    std::string text;
     for (const std::int32_t i : listed) {
-        out.Write(Cp1252ToUtf8(reader.FileNameView(i)));
+        text.clear();
+        names.AppendText(text, reader.FileNameView(i));
+        out.Write(text);
         out.Write(terminator);
     }
 }
@@ -37,13 +41,14 @@ void ListLong(const TRcfReader& reader, const TListed& listed, const TListOption
     const int sizeWidth = DecimalWidth(maxSize);
     const int offsetWidth = DecimalWidth(maxOffset);
     const char terminator = options.NullTerminated ? '\0' : '\n';
+    const TNameCodec& names = TNameCodec::For(options.Encoding);
     char columns[96];
     for (const std::int32_t i : listed) {
         const TFileEntry entry = reader.Entry(i);
         std::snprintf(columns, sizeof columns, "%*" PRId32 "  %*" PRIu32 "  %*" PRIu32 "  0x%08" PRIX32 "  ",
                       indexWidth, i, sizeWidth, entry.Size, offsetWidth, entry.Offset, entry.Ident);
         out.Write(columns);
-        out.Write(Cp1252ToUtf8(entry.Name));
+        out.Write(names.Text(entry.Name));
         out.Write(terminator);
     }
 }
@@ -54,6 +59,7 @@ void ListLong(const TRcfReader& reader, const TListed& listed, const TListOption
 void ListJson(const TRcfReader& reader, const TListed& listed, const TListOptions& options, TStdout& out) {
     using nlohmann::ordered_json;
     const std::int32_t count = reader.Count();
+    const TNameCodec& names = TNameCodec::For(options.Encoding);
     ordered_json head;
     head["archive"] = options.Archive;
     head["fileSize"] = ArchiveFileSize(options.Archive);
@@ -67,7 +73,7 @@ void ListJson(const TRcfReader& reader, const TListed& listed, const TListOption
         const TFileEntry entry = reader.Entry(i);
         ordered_json item;
         item["index"] = i;
-        item["name"] = Cp1252ToUtf8(entry.Name);
+        item["name"] = names.Text(entry.Name);
         item["nameBytes"] = HexBytes(entry.Name);
         item["size"] = entry.Size;
         item["offset"] = entry.Offset;
@@ -81,7 +87,8 @@ void ListJson(const TRcfReader& reader, const TListed& listed, const TListOption
 } // namespace
 
 TExitCode RunList(const TListOptions& options) {
-    const std::vector<TNamePattern> patterns = CompileMatchPatterns(options.Match, options.CaseSensitive);
+    const std::vector<TNamePattern> patterns =
+        CompileMatchPatterns(options.Match, options.CaseSensitive, TNameCodec::For(options.Encoding));
     TRcfReader reader;
     reader.Open(options.Archive);
     TListed listed;

@@ -4,13 +4,14 @@
 #include "core/archive/uRcfReader.h"
 #include "core/search/NameSearch.h"
 
-std::vector<TNamePattern> CompileMatchPatterns(const std::vector<std::string>& texts, bool caseSensitive) {
+std::vector<TNamePattern> CompileMatchPatterns(const std::vector<std::string>& texts, bool caseSensitive,
+                                               const TNameCodec& names) {
     std::vector<TNamePattern> patterns;
     patterns.reserve(texts.size());
     for (const std::string& text : texts) {
         try {
-            patterns.push_back(
-                TNamePattern::Compile(text, caseSensitive ? TCaseMode::Sensitive : TCaseMode::Insensitive));
+            patterns.push_back(TNamePattern::Compile(
+                text, caseSensitive ? TCaseMode::Sensitive : TCaseMode::Insensitive, names));
         } catch (const EPatternError& error) {
             throw ECliError(error.what(), TExitCode::Usage);
         }

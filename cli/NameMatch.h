@@ -8,9 +8,10 @@
 
 class TRcfReader;
 
-// The --match patterns of a command. A malformed one is wrong usage: throws
-// ECliError with TExitCode::Usage.
-std::vector<TNamePattern> CompileMatchPatterns(const std::vector<std::string>& texts, bool caseSensitive);
+// The --match patterns of a command, for names in the code page of `names`. A
+// malformed one is wrong usage: throws ECliError with TExitCode::Usage.
+std::vector<TNamePattern> CompileMatchPatterns(const std::vector<std::string>& texts, bool caseSensitive,
+                                               const TNameCodec& names);
 
 // The entries whose names match any of `patterns`, in entry-index order.
 std::vector<std::int32_t> MatchingEntries(const TRcfReader& reader,
@@ -21,4 +22,5 @@ inline constexpr const char* kMatchHelp =
     "Only entries whose names match PATTERN (repeatable: any one will do). Without * ? or [ it is a text "
     "found anywhere in the name; with them a glob, where * and ? also cross folders and [abc] [a-z] [!x] "
     "are classes, matched against the file name, or against the whole name when it holds a slash or "
-    "backslash ('*.tex', 'ui/*'). Case is ignored, for accented letters too";
+    "backslash ('*.tex', 'ui/*'). Case is ignored, for the accented letters of the single-byte code "
+    "pages too";

@@ -7,6 +7,7 @@
 
 TExitCode RunTree(const TTreeOptions& options) {
     TArchive archive;
+    archive.SetCodePage(options.Encoding);
     archive.Load(options.Archive);
     TStdout out;
     struct TPending {
@@ -23,7 +24,7 @@ TExitCode RunTree(const TTreeOptions& options) {
         const std::size_t files = node.Entries ? node.Entries->size() : 0;
         // The root's text is the host file name, already UTF-8; every other
         // text is a component of archive names.
-        const std::string text = node.Parent == nullptr ? node.Text : Cp1252ToUtf8(node.Text);
+        const std::string text = node.Parent == nullptr ? node.Text : archive.Names().Text(node.Text);
         out.Write(std::string(2 * current.Depth, ' '));
         out.Write(PrintableText(text));
         out.Write(" (" + std::to_string(files) + ")\n");

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/NameEncoding.h"
 #include "cli/NameMatch.h"
 #include "core/Version.h"
 #include "core/archive/FileErrors.h"
@@ -38,8 +39,9 @@ int RunCommand(const std::function<TExitCode()>& command) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("Looks into RCF archives and extracts them, byte for byte. Archive names are shown as "
-                 "UTF-8 with their backslashes; names typed on the command line are taken as UTF-8.",
+    CLI::App app("Looks into RCF archives and extracts them, byte for byte. Archive names are read in the "
+                 "code page --encoding names (Windows-1252 unless given) and shown as UTF-8 with their "
+                 "backslashes; names typed on the command line are taken as UTF-8.",
                  kProgramName);
     app.footer(kExitCodes);
     app.set_version_flag("--version", std::string(kProgramName) + " " + kProgramVersion);
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     CLI::App* listCommand =
         app.add_subcommand("list", "Print the archive names, one per line, in entry-index order.");
     listCommand->add_option("ARCHIVE", list.Archive, "The RCF archive")->required();
+    AddEncodingOption(*listCommand, list.Encoding);
     auto* longFlag = listCommand->add_flag("-l,--long", list.Long,
                                            "Also entry index, size, offset and ident, in aligned columns");
     listCommand
@@ -69,11 +72,13 @@ int main(int argc, char** argv) {
     CLI::App* treeCommand = app.add_subcommand(
         "tree", "Print the folder tree in the window's order, each folder with the number of its own files.");
     treeCommand->add_option("ARCHIVE", tree.Archive, "The RCF archive")->required();
+    AddEncodingOption(*treeCommand, tree.Encoding);
 
     TExtractOptions extract;
     CLI::App* extractCommand =
         app.add_subcommand("extract", "Extract every entry, or each named folder's subtree, below DEST.");
     extractCommand->add_option("ARCHIVE", extract.Archive, "The RCF archive")->required();
+    AddEncodingOption(*extractCommand, extract.Encoding);
     extractCommand->add_option("DEST", extract.Destination, "Destination folder; created when missing")
         ->required();
     auto* folders = extractCommand->add_option(
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
     TCatOptions cat;
     CLI::App* catCommand = app.add_subcommand("cat", "Write one entry's bytes to standard output.");
     catCommand->add_option("ARCHIVE", cat.Archive, "The RCF archive")->required();
+    AddEncodingOption(*catCommand, cat.Encoding);
     catCommand
         ->add_option("NAME", cat.Name, "The archive name (backslashes or slashes), or #N for entry index N")
         ->required();
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
     CLI::App* infoCommand =
         app.add_subcommand("info", "Print the counts and an integrity report of the archive.");
     infoCommand->add_option("ARCHIVE", info.Archive, "The RCF archive")->required();
+    AddEncodingOption(*infoCommand, info.Encoding);
     infoCommand->add_flag("--check", info.Check, "Exit with status 1 when the report has any finding");
     infoCommand->add_flag("--all", info.All, "List every finding, not only the first few of each kind");
 
