@@ -344,4 +344,81 @@ TEST_F(ArchiveTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
     EXPECT_EQ(Texts(Root()), (Strings{"a", "b"}));
 }
 
+// ソース\表示.txt and ソース\x.txt in Shift-JIS: ソ ends in 0x5C, and so does 表.
+const std::string kSource = "\x83\x5C\x81\x5B\x83\x58";
+const std::string kShow = "\x95\x5C\x8E\xA6.txt";
+
+TEST_F(ArchiveTest, ShiftJisNamesSplitOnlyOnSeparatorCharacters) {
+    Archive.SetCodePage(ECodePage::ShiftJis);
+    Load(Write({kSource + "\\" + kShow, kSource + "\\x.txt", "\x83\x5C.txt"}));
+    EXPECT_EQ(Archive.Names().CodePage(), ECodePage::ShiftJis);
+    EXPECT_EQ(Texts(Root()), (Strings{kSource}));
+    EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(List(Root()), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(Map().at(kSource + "\\"), &Child(Root(), 0));
+    EXPECT_EQ(Map().size(), 2u);
+}
+
+// The tree a code page change builds equals the one a load in that code page
+// builds, and a view is told as in a load: the old tree goes, the root and
+// every folder are added; no events run in between.
+TEST_F(ArchiveTest, SetCodePageRebuildsTheTreeFromTheNamesInMemory) {
+    const std::string path = Write({kSource + "\\" + kShow, "a\\b\\c", kSource + "\\x.txt"}, "pages.rcf");
+    Load(path);
+    EXPECT_EQ(Texts(Root()), (Strings{"\x83", "a"})) << "Windows-1252 cuts at every 0x5C";
+    EXPECT_EQ(Archive.Names().CodePage(), ECodePage::Windows1252);
+
+    View.Calls.clear();
+    const int pumps = View.Pumps;
+    Archive.SetCodePage(ECodePage::ShiftJis, View);
+    EXPECT_EQ(View.Calls, (Strings{"clear", "cleared", "root pages.rcf"}));
+    EXPECT_EQ(View.Pumps, pumps) << "a rebuild runs no events";
+    EXPECT_TRUE(Archive.Loaded());
+    EXPECT_FALSE(Archive.Loading());
+    EXPECT_EQ(Texts(Root()), (Strings{kSource, "a"}));
+    EXPECT_EQ(List(Child(Root(), 0)), (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(Map().count("\x83\x5C"), 0u) << "no key of the old code page is left";
+    EXPECT_EQ(Map().size(), 2u);
+
+    TArchive fresh;
+    fresh.SetCodePage(ECodePage::ShiftJis);
+    fresh.Load(path);
+    EXPECT_EQ(Texts(*fresh.Root()), Texts(Root()));
+    EXPECT_EQ(fresh.DirectoryMap().size(), Map().size());
+
+    View.Calls.clear();
+    Archive.SetCodePage(ECodePage::ShiftJis, View);
+    EXPECT_TRUE(View.Calls.empty()) << "the code page in use changes nothing";
+    Archive.SetCodePage(ECodePage::Windows1252, View);
+    EXPECT_EQ(Texts(Root()), (Strings{"\x83", "a"}));
+}
+
+TEST_F(ArchiveTest, CodePageSetWithoutAnArchiveHoldsForTheNextLoads) {
+    Archive.SetCodePage(ECodePage::ShiftJis, View);
+    EXPECT_TRUE(View.Calls.empty());
+    EXPECT_EQ(Archive.Root(), nullptr);
+    const std::string path = Write({kSource + "\\" + kShow});
+    Load(path);
+    Archive.Close();
+    Load(path);
+    EXPECT_EQ(Archive.Names().CodePage(), ECodePage::ShiftJis);
+    EXPECT_EQ(Texts(Root()), (Strings{kSource}));
+}
+
+TEST_F(ArchiveTest, NoCodePageChangeFromInsideTheLoadingPump) {
+    const std::string path = Write({"a\\1", "b\\2"});
+    int refused = 0;
+    View.OnPump = [&] {
+        try {
+            Archive.SetCodePage(ECodePage::Windows1251, View);
+        } catch (const std::logic_error&) {
+            ++refused;
+        }
+    };
+    Load(path);
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(Archive.Names().CodePage(), ECodePage::Windows1252);
+    EXPECT_EQ(Texts(Root()), (Strings{"a", "b"}));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/tree/DirectoryTree.h"
 
+#include "core/archive/NameCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +48,37 @@ TEST(NameRules, StripDirectoryCutsAtLastBackslashOnly) {
         EXPECT_EQ(StripDirectory(name), stripped) << name;
 }
 
+// With a codec, a backslash byte that is the second byte of a character (ソ is
+// 83 5C in Shift-JIS, 功 is A5 5C in Big5) is part of its component; where
+// every 0x5C separates, the codec gives what the byte rules give.
+TEST(NameRules, CodecRulesSplitOnlyOnSeparatorCharacters) {
+    struct Case {
+        ECodePage page;
+        std::string name;
+        std::string key;
+        std::string stripped;
+    };
+    const std::string sjisName = "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C\x8E\xA6.txt"; // ソース\表示.txt
+    const Case cases[] = {
+        {ECodePage::ShiftJis, sjisName, "\x83\x5C\x81\x5B\x83\x58\\", "\x95\x5C\x8E\xA6.txt"},
+        {ECodePage::ShiftJis, "\x83\x5C", "", "\x83\x5C"},
+        {ECodePage::ShiftJis, "a\\\x83\x5C", "a\\", "\x83\x5C"},
+        {ECodePage::ShiftJis, "\x83\x5C:x", "\x83\x5C:", "\x83\x5C:x"},
+        {ECodePage::ShiftJis, "x\\\x83", "x\\", "\x83"}, // a lead byte cut off at the end
+        {ECodePage::Big5, "\xA5\x5C\\\xB3\x5C", "\xA5\x5C\\", "\xB3\x5C"},
+        {ECodePage::Gbk, "\x81\x5C\x95\x5C\\x", "\x81\x5C\x95\x5C\\", "x"},
+        {ECodePage::Windows1252, sjisName, "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C", "\x8E\xA6.txt"},
+        {ECodePage::Windows1251, "a\\b:c", "a\\b:", "b:c"},
+        {ECodePage::Korean, "\xC7\xD1\\\xB1\xDB", "\xC7\xD1\\", "\xB1\xDB"},
+    };
+    for (const Case& c : cases) {
+        const TNameCodec& codec = TNameCodec::For(c.page);
+        EXPECT_EQ(DirectoryKey(c.name, codec), c.key) << CodePageKey(c.page) << " " << codec.Text(c.name);
+        EXPECT_EQ(StripDirectory(c.name, codec), c.stripped)
+            << CodePageKey(c.page) << " " << codec.Text(c.name);
+    }
+}
+
 TEST(NameRules, PathFileNameSplitsAtSlashBackslashOrColon) {
     const Pairs cases = {{"/tmp/x/data.rcf", "data.rcf"},
                          {"C:\\games\\data.rcf", "data.rcf"},
@@ -85,6 +118,26 @@ TEST(ForceDirectoryNode, BuildsChainOnceAndReusesIt) {
     EXPECT_EQ(ForceDirectoryNode(&root, "no folder"), &root);
     EXPECT_EQ(ForceDirectoryNode(&root, "x:y.txt"), &root) << "a colon separates no component";
     EXPECT_FALSE(c->Entries) << "nodes are made without a list";
+}
+
+TEST(ForceDirectoryNode, CodecSplitsOnlyOnSeparatorCharacters) {
+    const TNameCodec& sjis = TNameCodec::For(ECodePage::ShiftJis);
+    TDirectoryNode root;
+    TRecordingObserver observer;
+    // ソース\表\示.txt: both folder names hold a 0x5C second byte.
+    TDirectoryNode* folder =
+        ForceDirectoryNode(&root, "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C\\\x8E\xA6.txt", sjis, &observer);
+    EXPECT_EQ(folder->Text, "\x95\x5C");
+    EXPECT_EQ(folder->Parent->Text, "\x83\x5C\x81\x5B\x83\x58");
+    EXPECT_EQ(folder->Parent->Parent, &root);
+    EXPECT_EQ(observer.Calls.size(), 4u);
+    EXPECT_EQ(ForceDirectoryNode(&root, "\x83\x5C.txt", sjis), &root);
+    // The same bytes as Windows-1252 are cut at every backslash byte.
+    TDirectoryNode western;
+    TDirectoryNode* cut = ForceDirectoryNode(&western, "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C\\x",
+                                             TNameCodec::For(ECodePage::Windows1252));
+    EXPECT_EQ(cut->Text, "");
+    EXPECT_EQ(cut->Parent->Text, "\x95");
 }
 
 TEST(ForceDirectoryNode, EmptyComponentsBecomeNodesWithEmptyText) {
