@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-// Archive names (Windows-1252 bytes) as the window shows them: the one place
-// where they become display text.
-inline QString ArchiveNameText(std::string_view archiveBytes) {
-    return QString::fromStdString(Cp1252ToUtf8(archiveBytes));
+// Archive names (bytes in the code page the user chose) as the window shows
+// them: the one place where they become display text.
+inline QString ArchiveNameText(std::string_view archiveBytes, const TNameCodec& names) {
+    return QString::fromStdString(names.Text(archiveBytes));
 }

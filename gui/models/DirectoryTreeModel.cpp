@@ -80,7 +80,7 @@ QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         // The root is named after the host file; every other text is archive bytes.
         if (node->Parent == nullptr) return QFile::decodeName(QByteArray::fromStdString(node->Text));
-        return ArchiveNameText(node->Text);
+        return ArchiveNameText(node->Text, *FNames);
     case GlyphRole: {
         const auto found = FGlyphs.find(node);
         return found == FGlyphs.end() ? 0 : static_cast<int>(found->second);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archive/NameCodec.h"
 #include "core/tree/DirectoryTree.h"
 
 #include <QAbstractItemModel>
@@ -30,6 +31,9 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
     void BeginClear();
     void EndClear();
     void SetGlyph(const TDirectoryNode* node, std::uint8_t glyph);
+    // How folder names become text; Windows-1252 until set. Set it before the
+    // tree is built anew: the model does not repaint what is shown.
+    void SetNameCodec(const TNameCodec& names) { FNames = &names; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -41,6 +45,7 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
 
   private:
     TDirectoryNode* FRoot = nullptr;
+    const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
     // Nodes whose glyph was set to other than 0. Only selected nodes get one,
     // so this stays small however large the tree.
     std::unordered_map<const TDirectoryNode*, std::uint8_t> FGlyphs;

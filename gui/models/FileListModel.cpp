@@ -49,8 +49,8 @@ void TFileListModel::Replace(const TRcfReader& reader, const std::vector<std::in
     for (const std::int32_t entry : entries) {
         const std::string_view name = reader.FileNameView(entry);
         TRow row;
-        row.Name = ArchiveNameText(StripDirectory(name));
-        if (showsFolders) row.Folder = ArchiveNameText(DirectoryKey(name));
+        row.Name = ArchiveNameText(StripDirectory(name, *FNames), *FNames);
+        if (showsFolders) row.Folder = ArchiveNameText(DirectoryKey(name, *FNames), *FNames);
         row.Size = reader.FileSize(entry);
         row.Entry = entry;
         FCollator.AppendSortKey(Utf16(row.Name), keys[rows.size()]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/archive/NameCodec.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 
@@ -34,6 +36,9 @@ class TFileListModel final : public QAbstractTableModel {
     // column shown.
     void FillAcrossFolders(const TRcfReader& reader, const std::vector<std::int32_t>& entries);
     bool ShowsFolders() const { return FShowsFolders; }
+    // How names become text and where their folder part ends; Windows-1252
+    // until set. Rows filled before keep their texts until the next fill.
+    void SetNameCodec(const TNameCodec& names) { FNames = &names; }
 
     std::int32_t EntryIndex(int row) const { return FRows[static_cast<std::size_t>(row)].Entry; }
 
@@ -54,6 +59,7 @@ class TFileListModel final : public QAbstractTableModel {
     void Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries, bool showsFolders);
 
     const TWordSortCollator& FCollator;
+    const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
     std::vector<TRow> FRows;
     bool FShowsFolders = false;
 };

@@ -120,7 +120,7 @@ QByteArray ImageFormatOf(const std::string& head, const std::string& name) {
     return format;
 }
 
-QString TextDetails(const std::string& bytes, std::uint64_t entrySize) {
+QString TextDetails(const std::string& bytes, std::uint64_t entrySize, ECodePage codePage) {
     QString encoding;
     switch (TextEncodingOf(bytes)) {
     case TTextEncoding::Utf8:
@@ -130,9 +130,11 @@ QString TextDetails(const std::string& bytes, std::uint64_t entrySize) {
     case TTextEncoding::Utf16BigEndian:
         encoding = QStringLiteral("UTF-16 text");
         break;
-    case TTextEncoding::CodePage:
-        encoding = QStringLiteral("Windows-1252 text");
-        break;
+    case TTextEncoding::CodePage: {
+        // The title without what it adds in brackets: "Windows-1252", "Shift-JIS".
+        const QString title = QString::fromUtf8(CodePageTitle(codePage));
+        encoding = title.left(title.indexOf(QStringLiteral(" ("))) + QStringLiteral(" text");
+    } break;
     }
     if (entrySize > bytes.size()) encoding += QStringLiteral(", the first %1 shown").arg(Bytes(bytes.size()));
     return encoding;
@@ -187,8 +189,8 @@ TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<b
         if (cancelled()) throw TCancelled();
         TPreviewResult result;
         result.Kind = TPreviewResult::TKind::Text;
-        result.Body = QString::fromStdString(DecodeText(bytes, TCodePage::Windows1252));
-        result.Details = TextDetails(bytes, entry.Size);
+        result.Body = QString::fromStdString(DecodeText(bytes, request.CodePage));
+        result.Details = TextDetails(bytes, entry.Size, request.CodePage);
         return result;
     }
     return HexPage(archive, entry, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archive/CodePage.h"
 #include "core/archive/uRcfReader.h"
 
 #include <QImage>
@@ -24,6 +25,8 @@ struct TPreviewRequest {
     TFileEntry Entry;
     // Where in the entry a hex page starts; a page after the first is always hex.
     std::uint64_t HexStart = 0;
+    // The code page of text without a byte-order mark: the names' one.
+    ECodePage CodePage = ECodePage::Windows1252;
 };
 
 struct TPreviewResult {

@@ -95,14 +95,15 @@ TPreviewPane::~TPreviewPane() {
     FPool->waitForDone();
 }
 
-void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& entry) {
-    FName->setText(ArchiveNameText(entry.Name));
+void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& entry,
+                             const TNameCodec& names) {
+    FName->setText(ArchiveNameText(entry.Name, names));
     FFacts->setText(EntryFactsText(entry));
     FDetails->clear();
     FText->clear();
     FImageView->SetImage({}, {});
     ShowMessage(QStringLiteral("Loading..."));
-    Start({archivePath, entry, 0});
+    Start({archivePath, entry, 0, names.CodePage()});
 }
 
 void TPreviewPane::Clear() {

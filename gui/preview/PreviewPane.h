@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "gui/preview/PreviewLoad.h"
 
@@ -31,7 +32,7 @@ class TPreviewPane final : public QWidget {
     ~TPreviewPane() override;
 
     // Starts showing `entry` of the archive file at `archivePath`.
-    void ShowEntry(const std::string& archivePath, const TFileEntry& entry);
+    void ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names);
     // Shows nothing and forgets any load still running; nothing the pane
     // holds refers to the archive afterwards.
     void Clear();

@@ -46,8 +46,8 @@ bool TakeLock(QLockFile& lock) {
 
 // The folder a dragged folder is written to inside its drop folder: named
 // after the folder, the archive's own name without extension for the root.
-std::string DraggedFolderName(const TDirectoryNode& node) {
-    if (node.Parent != nullptr) return HostRelativePath(node.Text);
+std::string DraggedFolderName(const TDirectoryNode& node, const TNameCodec& names) {
+    if (node.Parent != nullptr) return HostRelativePath(node.Text, names);
     const QString base = QFileInfo(QString::fromStdString(node.Text)).completeBaseName();
     return HostPath(base.isEmpty() ? QStringLiteral("archive") : base);
 }
@@ -159,10 +159,11 @@ std::unique_ptr<QMimeData> TDragOut::PrepareFile(std::int32_t entry) {
     // The file goes by its name without folder part, as Selected file
     // proposes it; a "/" in it, which no host name can hold, separates as it
     // does in the engine, and the file is the last component.
-    const std::string relative = HostRelativePath(StripDirectory(name));
+    const TNameCodec& names = W.Names();
+    const std::string relative = HostRelativePath(StripDirectory(name, names), names);
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(relative)) {
         TExtractReport report;
-        report.PassedOver.push_back({entry, DisplayName(name), *refusal});
+        report.PassedOver.push_back({entry, DisplayName(name, names), *refusal});
         W.ShowPlainMessage(QString::fromStdString(PassedOverMessage(report)));
         return nullptr;
     }
@@ -175,10 +176,10 @@ std::unique_ptr<QMimeData> TDragOut::PrepareFile(std::int32_t entry) {
 
 std::unique_ptr<QMimeData> TDragOut::PrepareFolder(const TDirectoryNode* node) {
     if (node == nullptr) return nullptr;
-    const std::string folderName = DraggedFolderName(*node);
+    const std::string folderName = DraggedFolderName(*node, W.Names());
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(folderName)) {
         TExtractReport report;
-        report.PassedOver.push_back({0, DisplayName(node->Text + "\\"), *refusal});
+        report.PassedOver.push_back({0, DisplayName(node->Text + "\\", W.Names()), *refusal});
         W.ShowPlainMessage(QString::fromStdString(PassedOverMessage(report)));
         return nullptr;
     }

@@ -32,6 +32,7 @@ TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, std::shared_ptr<IRecentSto
     SetUpRecentFiles();
     SetUpPreview();
     FormCreate();
+    SetUpNameEncoding();
 }
 
 TfrmMain::~TfrmMain() {
@@ -106,6 +107,7 @@ void TfrmMain::UpdateCommands() {
     for (QAction* action : {ffnen1, Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
         action->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(idle && FOpenAgainEnabled);
+    if (NameEncoding1) NameEncoding1->menuAction()->setEnabled(idle);
 }
 
 void TfrmMain::EndRun() {

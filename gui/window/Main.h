@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/archive/CodePage.h"
 #include "core/archive/FileErrors.h"
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/search/NamePattern.h"
 #include "core/tree/Archive.h"
@@ -77,6 +79,13 @@ class TfrmMain : public QMainWindow {
     QString StatusText() const;
     TDirectoryNode* Root() const;
     TRcfReader& Reader() const { return FArchive->Reader(); }
+    // How the archive's names become text and host paths: the code page
+    // chosen in View > Name encoding.
+    const TNameCodec& Names() const { return FArchive->Names(); }
+    // Reads the names in another code page: the tree is built anew from the
+    // names in memory, the list shows the same folder again where it still
+    // exists, and the choice is kept for the next start.
+    void SetNameEncoding(ECodePage page);
     // True only from the end of a LoadArchive that ran to its end until the
     // next CloseArchive.
     bool ArchiveLoaded() const { return FArchiveLoaded; }
@@ -135,6 +144,7 @@ class TfrmMain : public QMainWindow {
     TadpMRU* adpMRU1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* Preview1 = nullptr;
+    QMenu* NameEncoding1 = nullptr;
     TPreviewPane* Preview = nullptr;
 
     TDirectoryTreeModel* DirectoryModel() const { return FTreeModel; }
@@ -176,6 +186,9 @@ class TfrmMain : public QMainWindow {
     void SetUpPreview();
     void ShowPreviewPane(bool shown);
     void PreviewSelectedEntry();
+    // Sets up View > Name encoding and reads the kept choice (MainEncoding.cpp).
+    void SetUpNameEncoding();
+    void CheckNameEncodingAction();
     // LoadArchive's report of a loaded path to the recent files.
     void AddRecentFile(const std::string& path);
     // Between the two the tree does not redraw; pairs may nest.

@@ -75,6 +75,14 @@ class TfrmMain::TExtractRun {
         return [this](const std::string& text) { return W.StepProgress(text); };
     }
 
+    // One thread, as the announcements' order asks, and the names read as
+    // the window shows them.
+    TExtractRunOptions Options() const {
+        TExtractRunOptions options;
+        options.Names = &W.Names();
+        return options;
+    }
+
     // Shows the panel for `extract` and hides it however that ends; an error
     // passes on to the error display only once the panel is gone. Entries
     // left out for containment are then listed in one message, for a run that
@@ -116,14 +124,14 @@ void TfrmMain::ExtractSelectedFile() {
     const std::int32_t index = SelectedEntryIndex();
     if (index < 0) return;
     const std::string name = Reader().FileName(index);
-    const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name)));
+    const QString chosen = Dialogs().SaveFile(this, ArchiveNameText(StripDirectory(name, Names()), Names()));
     if (chosen.isEmpty()) return;
     ExtractEntryTo(index, QFile::encodeName(chosen).toStdString());
 }
 
 void TfrmMain::ExtractEntryTo(std::int32_t index, const std::string& path) {
     const std::string name = Reader().FileName(index);
-    SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name) + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Extracting ") + ArchiveNameText(name, Names()) + QStringLiteral("..."));
     // The copy holds up the event loop; without this the text would never be
     // seen before the file count replaces it.
     StatusBar1->repaint();
@@ -138,7 +146,9 @@ void TfrmMain::ExtractAllFiles() {
     TExtractRun run(*this);
     pbProgress->setMaximum(Reader().Count());
     run.PlacePanel();
-    run.Extract([&](TExtractReport& report) { ExtractFilesTo(Reader(), *folder, run.Progress(), report); });
+    run.Extract([&](TExtractReport& report) {
+        ExtractFilesTo(Reader(), *folder, run.Progress(), report, run.Options());
+    });
 }
 
 void TfrmMain::ExtractDirectory() {
@@ -154,7 +164,7 @@ bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string&
                                   std::string* passedOver) {
     TExtractRun run(*this);
     run.PlacePanel();
-    TDirectoryExtraction extraction(Reader(), run.Progress());
+    TDirectoryExtraction extraction(Reader(), run.Progress(), run.Options());
     pbProgress->setMaximum(extraction.CountFiles(node));
     return run.Extract([&](TExtractReport& report) { extraction.ExtractTo(node, folder, report); },
                        passedOver);

@@ -129,7 +129,7 @@ void TfrmMain::FilterChanged() {
     if (text.isEmpty())
         FFilterPattern.reset();
     else
-        FFilterPattern = TNamePattern::CompileOrLiteral(text.toStdString(), TCaseMode::Insensitive);
+        FFilterPattern = TNamePattern::CompileOrLiteral(text.toStdString(), TCaseMode::Insensitive, Names());
     // A load fills the list itself once it has ended.
     if (!FArchiveLoaded || FLoadRunning) return;
     if (!FFilterPattern || !cbAllFolders->isChecked()) return RefillSelectedFolder();
@@ -197,7 +197,7 @@ void TfrmMain::ClearFilter() {
 void TfrmMain::GoToSelectedMatch() {
     const std::int32_t entry = SelectedEntryIndex();
     if (entry < 0 || !FArchiveLoaded) return;
-    const auto found = FArchive->DirectoryMap().find(DirectoryKey(Reader().FileNameView(entry)));
+    const auto found = FArchive->DirectoryMap().find(DirectoryKey(Reader().FileNameView(entry), Names()));
     if (found == FArchive->DirectoryMap().end()) return;
     TDirectoryNode* node = found->second;
     // Selecting the folder leaves whole-archive mode; one selected already

@@ -128,5 +128,5 @@ void TfrmMain::PreviewSelectedEntry() {
         Preview->Clear();
         return;
     }
-    Preview->ShowEntry(Reader().ArchivePath(), Reader().Entry(index));
+    Preview->ShowEntry(Reader().ArchivePath(), Reader().Entry(index), FArchive->Names());
 }

@@ -8,7 +8,9 @@
 void TfrmMain::SetUpRecentFiles() {
     // A child of the window: Qt releases it after FormDestroy has run, and its
     // destructor then writes the list - the only time the list is written.
-    adpMRU1 = new TadpMRU(this, FRecentStore ? FRecentStore : CreateUserRecentStore());
+    // The same store keeps the other choices made in the window.
+    if (!FRecentStore) FRecentStore = CreateUserRecentStore();
+    adpMRU1 = new TadpMRU(this, FRecentStore);
     adpMRU1->setObjectName(QStringLiteral("adpMRU1"));
     adpMRU1->SetMaxItems(5);
     adpMRU1->SetRegistryPath("\\Software\\Corvina Vaultscope");

@@ -167,7 +167,7 @@ TEST_F(PreviewWindowTest, StartsHiddenAndThenChangesNothingOfTheWindow) {
     EXPECT_FALSE(w.Preview1->isChecked());
     EXPECT_EQ(w.Preview->accessibleName(), "Preview");
     EXPECT_EQ(w.View1->title(), "&View");
-    EXPECT_EQ(w.View1->actions(), QList<QAction*>{w.Preview1});
+    EXPECT_EQ(w.View1->actions(), (QList<QAction*>{w.Preview1, w.NameEncoding1->menuAction()}));
     EXPECT_EQ(w.Preview1->shortcut(), QKeySequence(Qt::Key_F3));
     const QList<QAction*> menus = w.MainMenu1->actions();
     EXPECT_EQ(menus.indexOf(w.View1->menuAction()), menus.indexOf(w.Help1->menuAction()) - 1);

@@ -1,0 +1,122 @@
+// View > Name encoding: the code page the archive's names are read in. The
+// choice is kept with the recent-files list and applies to the tree, the
+// list, extraction, drag-out and the preview alike.
+#include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/FileListModel.h"
+#include "gui/preview/PreviewPane.h"
+#include "gui/recent/RecentStore.h"
+#include "gui/window/Main.h"
+#include "gui/window/MainLoadView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+#include <string>
+
+namespace {
+
+// Beside the recent-files values, under the key the list uses.
+const std::string kSettingsKey = "Software\\Corvina Vaultscope";
+const std::string kEncodingValue = "NameEncoding";
+
+ECodePage KeptCodePage(IRecentStore& store) {
+    ECodePage page = ECodePage::Windows1252;
+    if (!store.OpenKey(kSettingsKey, false)) return page;
+    if (const std::optional<std::string> name = store.ReadString(kEncodingValue))
+        page = CodePageFromName(*name).value_or(ECodePage::Windows1252);
+    store.CloseKey();
+    return page;
+}
+
+void KeepCodePage(IRecentStore& store, ECodePage page) {
+    if (!store.OpenKey(kSettingsKey, true)) return;
+    store.WriteString(kEncodingValue, std::string(CodePageKey(page)));
+    store.CloseKey();
+}
+
+// The folder's components from below the root, as archive bytes joined by
+// backslashes: what names it in any code page, since the names are the same
+// bytes however they are split.
+std::string FolderBytes(const TDirectoryNode* node) {
+    std::string bytes;
+    for (; node != nullptr && node->Parent != nullptr; node = node->Parent)
+        bytes.insert(0, node->Text + "\\");
+    return bytes;
+}
+
+// The node for those bytes as the current code page splits them, or null.
+TDirectoryNode* FolderOfBytes(TDirectoryNode* root, const std::string& bytes, const TNameCodec& names) {
+    TDirectoryNode* node = root;
+    std::size_t start = 0;
+    while (node != nullptr && start < bytes.size()) {
+        const std::size_t end = names.NextSeparator(bytes, start);
+        if (end == std::string::npos) return nullptr;
+        node = FindChildNode(node, std::string_view(bytes).substr(start, end - start));
+        start = end + 1;
+    }
+    return node;
+}
+
+} // namespace
+
+void TfrmMain::SetUpNameEncoding() {
+    NameEncoding1 = View1->addMenu(QStringLiteral("Name &encoding"));
+    NameEncoding1->setObjectName(QStringLiteral("NameEncoding1"));
+    auto* group = new QActionGroup(NameEncoding1);
+    group->setExclusive(true);
+    for (const ECodePage page : kCodePages) {
+        QAction* action = NameEncoding1->addAction(QString::fromUtf8(CodePageTitle(page)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(page));
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, page] { RunCommand([this, page] { SetNameEncoding(page); }); });
+    }
+    const ECodePage kept = KeptCodePage(*FRecentStore);
+    FArchive->SetCodePage(kept);
+    FTreeModel->SetNameCodec(Names());
+    FFileModel->SetNameCodec(Names());
+    CheckNameEncodingAction();
+}
+
+void TfrmMain::CheckNameEncodingAction() {
+    for (QAction* action : NameEncoding1->actions()) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(action->data().toInt() == static_cast<int>(Names().CodePage()));
+    }
+}
+
+void TfrmMain::SetNameEncoding(ECodePage page) {
+    // The menu is disabled meanwhile; a call from elsewhere changes nothing.
+    if (FLoadRunning || FExtractRunning || page == Names().CodePage()) return CheckNameEncodingAction();
+    const std::string selected = FolderBytes(SelectedNode());
+    const bool acrossFolders = cbAllFolders->isChecked();
+    if (Preview) Preview->Clear();
+    LeaveArchiveSearch();
+    {
+        BeginTreeUpdate();
+        struct TEndUpdate {
+            TfrmMain& W;
+            ~TEndUpdate() { W.EndTreeUpdate(); }
+        } end{*this};
+        FArchive->SetCodePage(page, *FLoadView);
+        FTreeModel->SetNameCodec(Names());
+        FFileModel->SetNameCodec(Names());
+        if (FArchiveLoaded) tvDirectories->expandAll();
+    }
+    CheckNameEncodingAction();
+    KeepCodePage(*FRecentStore, page);
+    if (!FArchiveLoaded) return;
+    // The filter's text is the same; its bytes are those of the new code page.
+    FilterChanged();
+    TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, Names());
+    tvDirectories->selectionModel()->setCurrentIndex(FTreeModel->IndexOf(node ? node : FArchive->Root()),
+                                                     QItemSelectionModel::ClearAndSelect);
+    // The new tree has no selection yet: selecting refills the list.
+    if (acrossFolders && FFilterPattern) cbAllFolders->setChecked(true);
+}
