@@ -133,7 +133,7 @@ void BM_PaneShowEntry(benchmark::State& state) {
     pane.resize(400, 600);
     pane.show();
     for (auto _ : state) {
-        pane.ShowEntry(request.ArchivePath, request.Entry);
+        pane.ShowEntry(request.ArchivePath, request.Entry, TNameCodec::For(ECodePage::Windows1252));
         if (!WaitUntilShown(pane)) state.SkipWithError("no preview within 30 s");
         state.PauseTiming();
         pane.Clear();
@@ -175,7 +175,7 @@ void BM_EventLoopLatenessWhilePreviewing(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::int64_t sample : {kPng, kDds, kText}) {
             const TPreviewRequest request = Samples().Request(sample);
-            pane.ShowEntry(request.ArchivePath, request.Entry);
+            pane.ShowEntry(request.ArchivePath, request.Entry, TNameCodec::For(ECodePage::Windows1252));
             if (!WaitUntilShown(pane)) state.SkipWithError("no preview within 30 s");
         }
     }
