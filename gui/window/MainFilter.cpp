@@ -1,9 +1,14 @@
 // The filter above the file list: it narrows the selected folder's files to
 // the names that match, or with "All folders" lists the matches of the whole
 // archive, searched in slices between events so that typing stays responsive.
+// The matches are sorted through the order of every name of the archive,
+// computed on another thread after the load; until it is ready they show in
+// the archive's order.
 #include "core/search/NameSearch.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
+#include "gui/models/WordSort.h"
 #include "gui/window/Main.h"
 
 #include <QAction>
@@ -98,6 +103,10 @@ QWidget* TfrmMain::CreateFileListPane() {
     column->addWidget(row);
     column->addWidget(lvFiles, 1);
 
+    FNameOrder = new TNameOrderPreparer(FCollator->Locale(), this);
+    connect(FNameOrder, &TNameOrderPreparer::Finished, this,
+            [this] { RunCommand([this] { NameOrderFinished(); }); });
+
     connect(edFilter, &QLineEdit::textChanged, this, [this] { RunCommand([this] { FilterChanged(); }); });
     connect(cbAllFolders, &QCheckBox::toggled, this, [this] { RunCommand([this] { FilterChanged(); }); });
 
@@ -125,6 +134,7 @@ QWidget* TfrmMain::CreateFileListPane() {
 void TfrmMain::FilterChanged() {
     ++FSearchGeneration;
     FSearchRunning = false;
+    FSearchAwaitsOrder = false;
     const QString text = edFilter->text();
     if (text.isEmpty())
         FFilterPattern.reset();
@@ -169,10 +179,43 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
         FSearchRunning = true;
         return ScheduleArchiveSearchStep(generation);
     }
+    ShowArchiveMatches();
+}
+
+void TfrmMain::ShowArchiveMatches() {
     const bool hadFolders = FFileModel->ShowsFolders();
-    FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
+    const TArchiveNameOrder* order = FNameOrder->Order();
+    FSearchAwaitsOrder = order == nullptr && FNameOrder->Preparing();
+    if (order != nullptr)
+        FFileModel->ShowAcrossFolders(Reader(), order->Sort(FSearchMatches));
+    else if (FSearchAwaitsOrder)
+        FFileModel->ShowAcrossFolders(Reader(), FSearchMatches);
+    else // the order could not be made: every search sorts its own matches
+        FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
     if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
-    ShowFilterCount(static_cast<std::size_t>(count));
+    ShowFilterCount(static_cast<std::size_t>(Reader().Count()));
+    FSearchRunning = FSearchAwaitsOrder;
+    if (!FSearchAwaitsOrder) FSearchMatches.clear();
+}
+
+void TfrmMain::NameOrderFinished() {
+    if (!FSearchAwaitsOrder) return;
+    // The row the user has chosen meanwhile stays chosen where it moves to.
+    const std::int32_t chosen = SelectedEntryIndex();
+    ShowArchiveMatches();
+    const int row = chosen >= 0 ? FFileModel->RowOf(chosen) : -1;
+    if (row < 0) return;
+    const QModelIndex at = FFileModel->index(row, TFileListModel::NameColumn);
+    lvFiles->setCurrentIndex(at);
+    lvFiles->scrollTo(at);
+}
+
+void TfrmMain::PrepareNameOrder() {
+    if (FArchiveLoaded) FNameOrder->Prepare(Reader());
+}
+
+bool TfrmMain::NameOrderPending() const {
+    return FNameOrder->Preparing();
 }
 
 void TfrmMain::ShowFilterCount(std::size_t inScope) {
@@ -182,12 +225,19 @@ void TfrmMain::ShowFilterCount(std::size_t inScope) {
 void TfrmMain::LeaveArchiveSearch() {
     ++FSearchGeneration;
     FSearchRunning = false;
+    FSearchAwaitsOrder = false;
     FSearchMatches.clear();
+    // The matches read their texts from the archive when shown: they must be
+    // gone before it closes.
+    if (FFileModel->ShowsFolders()) FFileModel->Fill(Reader(), nullptr);
     const QSignalBlocker quiet(cbAllFolders);
     cbAllFolders->setChecked(false);
 }
 
 void TfrmMain::ClearFilter() {
+    // Comes before the archive closes or another loads, which the thread
+    // computing the name order must not see.
+    FNameOrder->Drop();
     LeaveArchiveSearch();
     const QSignalBlocker quiet(edFilter);
     edFilter->clear();
