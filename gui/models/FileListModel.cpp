@@ -41,6 +41,16 @@ void TFileListModel::FillAcrossFolders(const TRcfReader& reader, const std::vect
 }
 
 void TFileListModel::ShowAcrossFolders(const TRcfReader& reader, std::vector<std::int32_t> entriesInOrder) {
+    if (!FShowsFolders) {
+        // A tree view lays out every row at once when the number of columns
+        // changes, and again once it paints: the column comes first, alone.
+        beginResetModel();
+        FRows = {};
+        FMatches = {};
+        FMatchReader = &reader;
+        FShowsFolders = true;
+        endResetModel();
+    }
     beginResetModel();
     FRows = {};
     FMatches = std::move(entriesInOrder);
