@@ -271,6 +271,24 @@ TEST_F(FilterTest, AMatchIsExtractedLikeAnyRow) {
     EXPECT_EQ(rcftest::ReadBytes(out.File("c.bin")), kNames[6]);
 }
 
+TEST_F(FilterTest, EachArchiveSortsItsMatchesByItsOwnNames) {
+    QTRY_VERIFY(!Window->NameOrderPending());
+    // More entries than the first archive, named in the reverse of their
+    // order: neither the first archive's name order nor the entry order sorts
+    // them.
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("f" + std::to_string(i % 7) + "\\n" + std::to_string(999 - i) + ".dds");
+    Open(names, "other.rcf");
+    EXPECT_TRUE(Window->NameOrderPending()) << "the order of the new names is made anew";
+    SearchEverywhere("n9");
+    QStringList expected;
+    for (int number = 900; number <= 999; ++number)
+        expected << QStringLiteral("n%1.dds").arg(number);
+    EXPECT_EQ(Column(0), expected);
+    EXPECT_EQ(Window->StatusText(), "100 of 300 files");
+}
+
 TEST_F(FilterTest, ANewArchiveClearsTheFilter) {
     SearchEverywhere("dds");
     Open({"one.dds", "two.txt"}, "other.rcf");
