@@ -32,6 +32,9 @@ namespace {
 // pressed meanwhile waits only a few milliseconds.
 constexpr std::int32_t kSearchSliceEntries = 50000;
 constexpr int kFolderColumnWidth = 200;
+// Matches that are sorted by their names at once while the archive's name
+// order is still being computed: so few take milliseconds.
+constexpr std::size_t kMatchesSortedAtOnce = 4096;
 
 // Hands the key presses of a widget to `handler`; true from it swallows the key.
 class TKeyPressFilter final : public QObject {
@@ -185,12 +188,13 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
 void TfrmMain::ShowArchiveMatches() {
     const bool hadFolders = FFileModel->ShowsFolders();
     const TArchiveNameOrder* order = FNameOrder->Order();
-    FSearchAwaitsOrder = order == nullptr && FNameOrder->Preparing();
+    FSearchAwaitsOrder =
+        order == nullptr && FNameOrder->Preparing() && FSearchMatches.size() > kMatchesSortedAtOnce;
     if (order != nullptr)
         FFileModel->ShowAcrossFolders(Reader(), order->Sort(FSearchMatches));
     else if (FSearchAwaitsOrder)
         FFileModel->ShowAcrossFolders(Reader(), FSearchMatches);
-    else // the order could not be made: every search sorts its own matches
+    else // few matches, or the order could not be made
         FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
     if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
     ShowFilterCount(static_cast<std::size_t>(Reader().Count()));
