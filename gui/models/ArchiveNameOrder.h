@@ -44,6 +44,9 @@ class TArchiveNameOrder {
     // the same as SortByFileName gives them.
     std::vector<std::int32_t> Sort(std::span<const std::int32_t> entries) const;
     std::int32_t EntryCount() const { return static_cast<std::int32_t>(FSorted.size()); }
+    // Every entry in the list's order: the members of a set met first in it
+    // are the first rows of the set's list.
+    std::span<const std::int32_t> Entries() const { return FSorted; }
 
   private:
     explicit TArchiveNameOrder(std::vector<std::int32_t> sorted) : FSorted(std::move(sorted)) {}

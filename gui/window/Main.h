@@ -173,6 +173,8 @@ class TfrmMain : public QMainWindow {
     void RefillSelectedFolder();
     void ScheduleArchiveSearchStep(unsigned generation);
     void StepArchiveSearch(unsigned generation);
+    void ShowFirstScreenOfMatches();
+    void ShowMatchRows(std::vector<std::int32_t> entriesInOrder);
     void ShowArchiveMatches();
     void NameOrderFinished();
     void ShowFilterCount(std::size_t inScope);

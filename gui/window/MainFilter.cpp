@@ -2,9 +2,11 @@
 // the names that match, or with "All folders" lists the matches of the whole
 // archive, searched in slices between events so that typing stays responsive.
 // The matches are sorted through the order of every name of the archive,
-// computed on another thread after the load; until it is ready they show in
-// the archive's order.
+// computed on another thread after the load, which also gives the first
+// screen of a search's rows before it has looked at every entry; until it is
+// ready many matches show in the archive's order.
 #include "core/search/NameSearch.h"
+#include "gui/models/ArchiveNameOrder.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/models/NameOrderPreparer.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -35,6 +38,11 @@ constexpr int kFolderColumnWidth = 200;
 // Matches that are sorted by their names at once while the archive's name
 // order is still being computed: so few take milliseconds.
 constexpr std::size_t kMatchesSortedAtOnce = 4096;
+// Before a search looks at every entry, the first rows of its sorted list come
+// from the entries first in the name order: a screenful of them is shown at
+// once, looking at no more entries than take a millisecond or two.
+constexpr std::size_t kFirstScreenRows = 100;
+constexpr std::size_t kFirstScreenEntriesLookedAt = 20000;
 
 // Hands the key presses of a widget to `handler`; true from it swallows the key.
 class TKeyPressFilter final : public QObject {
@@ -174,6 +182,7 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
     // Not running until the next step is scheduled: a step that throws (out
     // of memory) ends the search instead of leaving it pending for ever.
     FSearchRunning = false;
+    if (FSearchNext == 0) ShowFirstScreenOfMatches();
     const std::int32_t count = Reader().Count();
     const std::int32_t end =
         count - FSearchNext > kSearchSliceEntries ? FSearchNext + kSearchSliceEntries : count;
@@ -185,18 +194,33 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
     ShowArchiveMatches();
 }
 
-void TfrmMain::ShowArchiveMatches() {
+void TfrmMain::ShowFirstScreenOfMatches() {
+    const TArchiveNameOrder* order = FNameOrder->Order();
+    if (order == nullptr) return;
+    const std::span<const std::int32_t> sorted = order->Entries();
+    const std::size_t lookedAt = std::min(sorted.size(), kFirstScreenEntriesLookedAt);
+    std::vector<std::int32_t> first;
+    for (std::size_t at = 0; at < lookedAt && first.size() < kFirstScreenRows; ++at)
+        if (FFilterPattern->Matches(Reader().FileNameView(sorted[at]))) first.push_back(sorted[at]);
+    if (first.size() == kFirstScreenRows) ShowMatchRows(std::move(first));
+}
+
+void TfrmMain::ShowMatchRows(std::vector<std::int32_t> entriesInOrder) {
     const bool hadFolders = FFileModel->ShowsFolders();
+    FFileModel->ShowAcrossFolders(Reader(), std::move(entriesInOrder));
+    if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
+}
+
+void TfrmMain::ShowArchiveMatches() {
     const TArchiveNameOrder* order = FNameOrder->Order();
     FSearchAwaitsOrder =
         order == nullptr && FNameOrder->Preparing() && FSearchMatches.size() > kMatchesSortedAtOnce;
     if (order != nullptr)
-        FFileModel->ShowAcrossFolders(Reader(), order->Sort(FSearchMatches));
+        ShowMatchRows(order->Sort(FSearchMatches));
     else if (FSearchAwaitsOrder)
-        FFileModel->ShowAcrossFolders(Reader(), FSearchMatches);
+        ShowMatchRows(FSearchMatches);
     else // few matches, or the order could not be made
-        FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
-    if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
+        ShowMatchRows(SortByFileName(Reader(), *FCollator, FSearchMatches));
     ShowFilterCount(static_cast<std::size_t>(Reader().Count()));
     FSearchRunning = FSearchAwaitsOrder;
     if (!FSearchAwaitsOrder) FSearchMatches.clear();
