@@ -149,16 +149,6 @@ void WaitIdle(int ms) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-// Loads the archive; the time until the name order is ready when `waitForOrder`.
-double Load(TfrmMain& window, const std::string& archive, bool waitForOrder) {
-    window.LoadArchive(archive);
-    QElapsedTimer preparing;
-    preparing.start();
-    while (waitForOrder && window.NameOrderPending())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return static_cast<double>(preparing.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +189,7 @@ int main(int argc, char** argv) {
     for (const TQuery& query : kQueries) {
         std::vector<double> firstScreen, complete, lateness;
         for (int round = 0; round < rounds; ++round) {
-            if (rightAfterLoad) Load(window, archive, false);
+            if (rightAfterLoad) window.LoadArchive(archive);
             window.cbAllFolders->setChecked(true);
             window.edFilter->clear();
             if (!rightAfterLoad) WaitIdle(200);
