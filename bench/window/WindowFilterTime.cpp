@@ -134,11 +134,12 @@ double Median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-long ResidentKiB() {
+// "VmRSS" (resident now) or "VmHWM" (its peak so far).
+long StatusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     return -1;
 }
 
@@ -165,23 +166,28 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowExposed(&window)) std::fputs("the window was not exposed\n", stderr);
-    const long before = ResidentKiB();
+    const long before = StatusKiB("VmRSS");
     window.LoadArchive(archive);
-    const long loaded = ResidentKiB();
+    const long loaded = StatusKiB("VmRSS");
+    const long loadPeak = StatusKiB("VmHWM");
     QElapsedTimer preparing;
     preparing.start();
     while (window.NameOrderPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     const double prepareMs = static_cast<double>(preparing.nsecsElapsed()) / 1e6;
     WaitIdle(300);
-    const long prepared = ResidentKiB();
+    const long prepared = StatusKiB("VmRSS");
+    const long preparePeak = StatusKiB("VmHWM");
     const auto entries = static_cast<double>(window.Reader().Count());
     std::printf("platform %s, %d rounds, a key every %d ms%s\n", qPrintable(QApplication::platformName()),
                 rounds, keyIntervalMs, rightAfterLoad ? ", typed right after each load" : "");
     std::printf("name order ready %.0f ms after the load; resident %.1f bytes/entry more than loaded "
-                "(load itself %.1f bytes/entry)\n",
+                "(load itself %.1f bytes/entry); peak resident %.1f bytes/entry above the loaded archive "
+                "while preparing (the load's own peak %.1f)\n",
                 prepareMs, static_cast<double>(prepared - loaded) * 1024 / entries,
-                static_cast<double>(loaded - before) * 1024 / entries);
+                static_cast<double>(loaded - before) * 1024 / entries,
+                static_cast<double>(preparePeak - loaded) * 1024 / entries,
+                static_cast<double>(loadPeak - loaded) * 1024 / entries);
 
     TFilterProbe probe(window);
     window.edFilter->setFocus();
