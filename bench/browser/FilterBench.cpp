@@ -1,6 +1,7 @@
 // From a keystroke in the filter field, with "All folders" checked, to the
 // list showing every match of the 1,000,000-entry archive in word-sort order:
-// the search in slices between events, the sort and the model reset.
+// the search in slices between events, the sort through the archive's name
+// order and the model reset.
 #include "BrowserBench.h"
 
 #include "gui/models/FileListModel.h"
@@ -35,6 +36,10 @@ void BM_FilterAllFolders1M(benchmark::State& state) {
     TfrmMain window;
     window.show();
     window.LoadArchive(MillionEntryArchive());
+    // What a query costs once the load's name order is ready, as it is a
+    // moment after the load (window_filter_time times typing before then).
+    while (window.NameOrderPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     window.cbAllFolders->setChecked(true);
     QCoreApplication::processEvents();
     int shown = 0;

@@ -16,7 +16,9 @@ class TWordSortCollator;
 // entry, sorted by name in word-sort order (equal names by entry index). The
 // rows keep their texts, so they stay showable after the archive is closed.
 // The matches of a search across folders add a third column with each file's
-// folder. Needs only Qt Core.
+// folder; there can be as many as the archive has entries, so their texts are
+// made only when asked for, and the archive must stay open while they are
+// shown. Needs only Qt Core.
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -32,15 +34,23 @@ class TFileListModel final : public QAbstractTableModel {
     // With `filter`, only the entries whose names it matches.
     void Fill(const TRcfReader& reader, const std::vector<std::int32_t>* entries,
               const TNamePattern* filter = nullptr);
-    // Replaces every row with `entries` from any folders, with the folder
-    // column shown.
+    // Replaces every row with `entries` (ascending) from any folders, with
+    // the folder column shown.
     void FillAcrossFolders(const TRcfReader& reader, const std::vector<std::int32_t>& entries);
+    // The same for entries in the order given: sorted already, or to be
+    // shown as they are until they are.
+    void ShowAcrossFolders(const TRcfReader& reader, std::vector<std::int32_t> entriesInOrder);
     bool ShowsFolders() const { return FShowsFolders; }
     // How names become text and where their folder part ends; Windows-1252
     // until set. Rows filled before keep their texts until the next fill.
     void SetNameCodec(const TNameCodec& names) { FNames = &names; }
 
-    std::int32_t EntryIndex(int row) const { return FRows[static_cast<std::size_t>(row)].Entry; }
+    std::int32_t EntryIndex(int row) const {
+        const auto at = static_cast<std::size_t>(row);
+        return FShowsFolders ? FMatches[at] : FRows[at].Entry;
+    }
+    // The row that shows `entry`, or -1.
+    int RowOf(std::int32_t entry) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,15 +61,19 @@ class TFileListModel final : public QAbstractTableModel {
   private:
     struct TRow {
         QString Name;
-        QString Folder;
         std::uint32_t Size = 0;
         std::int32_t Entry = 0;
     };
 
-    void Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries, bool showsFolders);
+    void Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries);
+    QVariant MatchText(std::int32_t entry, int column) const;
 
     const TWordSortCollator& FCollator;
     const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
+    // A folder's files; empty while the matches across folders are shown.
     std::vector<TRow> FRows;
+    // The matches across folders, read from FMatchReader when shown.
+    std::vector<std::int32_t> FMatches;
+    const TRcfReader* FMatchReader = nullptr;
     bool FShowsFolders = false;
 };

@@ -14,7 +14,7 @@ bool IsAlmostIgnored(char16_t c) {
 
 } // namespace
 
-TWordSortCollator::TWordSortCollator(const std::string& locale) {
+TWordSortCollator::TWordSortCollator(const std::string& locale) : FLocale(locale) {
     UErrorCode status = U_ZERO_ERROR;
     FCollator = ucol_open(locale.c_str(), &status);
     if (U_FAILURE(status))

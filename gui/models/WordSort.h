@@ -23,10 +23,14 @@ class TWordSortCollator {
     std::string SortKey(std::u16string_view text) const;
     // <0, 0 or >0 as `a` sorts before, with or after `b`.
     int Compare(std::u16string_view a, std::u16string_view b) const;
+    // What it was made for: another collator made for it orders alike, for a
+    // thread of its own.
+    const std::string& Locale() const { return FLocale; }
 
   private:
     void AppendIcuKey(std::u16string_view text, std::string& key) const;
 
+    std::string FLocale;
     UCollator* FCollator = nullptr;
 };
 

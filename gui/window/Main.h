@@ -34,6 +34,7 @@ class QTreeView;
 class TBrowserSplitter;
 class TDirectoryTreeModel;
 class TFileListModel;
+class TNameOrderPreparer;
 class TPreviewPane;
 class TWordSortCollator;
 class TadpMRU;
@@ -100,8 +101,15 @@ class TfrmMain : public QMainWindow {
     // True while LoadArchive runs its loop and pumps events.
     bool LoadRunning() const { return FLoadRunning; }
     // True while a search of every folder for the filter goes on between
-    // events; the list shows its matches once it has ended.
+    // events, and until the list shows its matches in the list's order (as
+    // the archive holds them meanwhile).
     bool FilterSearchRunning() const { return FSearchRunning; }
+    // Computes, off the event loop, the order of every file name of the
+    // archive, which sorts the matches of every later search across folders;
+    // again whenever the names' display text changes.
+    void PrepareNameOrder();
+    // True until that order is ready.
+    bool NameOrderPending() const;
 
     // Handlers.
     void FormCreate();
@@ -175,6 +183,10 @@ class TfrmMain : public QMainWindow {
     void RefillSelectedFolder();
     void ScheduleArchiveSearchStep(unsigned generation);
     void StepArchiveSearch(unsigned generation);
+    void ShowFirstScreenOfMatches();
+    void ShowMatchRows(std::vector<std::int32_t> entriesInOrder);
+    void ShowArchiveMatches();
+    void NameOrderFinished();
     void ShowFilterCount(std::size_t inScope);
     // Enter on a match across folders: its folder in the tree, it in the list.
     void GoToSelectedMatch();
@@ -234,6 +246,10 @@ class TfrmMain : public QMainWindow {
     bool FSearchRunning = false;
     std::int32_t FSearchNext = 0;
     std::vector<std::int32_t> FSearchMatches;
+    // The search has ended and its matches are shown unsorted until the name
+    // order is ready.
+    bool FSearchAwaitsOrder = false;
+    TNameOrderPreparer* FNameOrder = nullptr;
     QLabel* FStatusLabel = nullptr;
     QString FStatusText;
     QElapsedTimer FStatusShown;

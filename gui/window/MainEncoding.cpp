@@ -112,6 +112,8 @@ void TfrmMain::SetNameEncoding(ECodePage page) {
     CheckNameEncodingAction();
     KeepCodePage(*FRecentStore, page);
     if (!FArchiveLoaded) return;
+    // The list's order of names is that of their texts, which have changed.
+    PrepareNameOrder();
     // The filter's text is the same; its bytes are those of the new code page.
     FilterChanged();
     TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, Names());

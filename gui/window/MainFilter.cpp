@@ -1,9 +1,16 @@
 // The filter above the file list: it narrows the selected folder's files to
 // the names that match, or with "All folders" lists the matches of the whole
 // archive, searched in slices between events so that typing stays responsive.
+// The matches are sorted through the order of every name of the archive,
+// computed on another thread after the load, which also gives the first
+// screen of a search's rows before it has looked at every entry; until it is
+// ready many matches show in the archive's order.
 #include "core/search/NameSearch.h"
+#include "gui/models/ArchiveNameOrder.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
+#include "gui/models/WordSort.h"
 #include "gui/window/Main.h"
 
 #include <QAction>
@@ -19,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -27,6 +35,14 @@ namespace {
 // pressed meanwhile waits only a few milliseconds.
 constexpr std::int32_t kSearchSliceEntries = 50000;
 constexpr int kFolderColumnWidth = 200;
+// Matches that are sorted by their names at once while the archive's name
+// order is still being computed: so few take milliseconds.
+constexpr std::size_t kMatchesSortedAtOnce = 4096;
+// Before a search looks at every entry, the first rows of its sorted list come
+// from the entries first in the name order: a screenful of them is shown at
+// once, looking at no more entries than take a millisecond or two.
+constexpr std::size_t kFirstScreenRows = 100;
+constexpr std::size_t kFirstScreenEntriesLookedAt = 20000;
 
 // Hands the key presses of a widget to `handler`; true from it swallows the key.
 class TKeyPressFilter final : public QObject {
@@ -98,6 +114,10 @@ QWidget* TfrmMain::CreateFileListPane() {
     column->addWidget(row);
     column->addWidget(lvFiles, 1);
 
+    FNameOrder = new TNameOrderPreparer(FCollator->Locale(), this);
+    connect(FNameOrder, &TNameOrderPreparer::Finished, this,
+            [this] { RunCommand([this] { NameOrderFinished(); }); });
+
     connect(edFilter, &QLineEdit::textChanged, this, [this] { RunCommand([this] { FilterChanged(); }); });
     connect(cbAllFolders, &QCheckBox::toggled, this, [this] { RunCommand([this] { FilterChanged(); }); });
 
@@ -125,6 +145,7 @@ QWidget* TfrmMain::CreateFileListPane() {
 void TfrmMain::FilterChanged() {
     ++FSearchGeneration;
     FSearchRunning = false;
+    FSearchAwaitsOrder = false;
     const QString text = edFilter->text();
     if (text.isEmpty())
         FFilterPattern.reset();
@@ -161,6 +182,7 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
     // Not running until the next step is scheduled: a step that throws (out
     // of memory) ends the search instead of leaving it pending for ever.
     FSearchRunning = false;
+    if (FSearchNext == 0) ShowFirstScreenOfMatches();
     const std::int32_t count = Reader().Count();
     const std::int32_t end =
         count - FSearchNext > kSearchSliceEntries ? FSearchNext + kSearchSliceEntries : count;
@@ -169,10 +191,59 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
         FSearchRunning = true;
         return ScheduleArchiveSearchStep(generation);
     }
+    ShowArchiveMatches();
+}
+
+void TfrmMain::ShowFirstScreenOfMatches() {
+    const TArchiveNameOrder* order = FNameOrder->Order();
+    if (order == nullptr) return;
+    const std::span<const std::int32_t> sorted = order->Entries();
+    const std::size_t lookedAt = std::min(sorted.size(), kFirstScreenEntriesLookedAt);
+    std::vector<std::int32_t> first;
+    for (std::size_t at = 0; at < lookedAt && first.size() < kFirstScreenRows; ++at)
+        if (FFilterPattern->Matches(Reader().FileNameView(sorted[at]))) first.push_back(sorted[at]);
+    if (first.size() == kFirstScreenRows) ShowMatchRows(std::move(first));
+}
+
+void TfrmMain::ShowMatchRows(std::vector<std::int32_t> entriesInOrder) {
     const bool hadFolders = FFileModel->ShowsFolders();
-    FFileModel->FillAcrossFolders(Reader(), FSearchMatches);
+    FFileModel->ShowAcrossFolders(Reader(), std::move(entriesInOrder));
     if (!hadFolders) lvFiles->header()->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
-    ShowFilterCount(static_cast<std::size_t>(count));
+}
+
+void TfrmMain::ShowArchiveMatches() {
+    const TArchiveNameOrder* order = FNameOrder->Order();
+    FSearchAwaitsOrder =
+        order == nullptr && FNameOrder->Preparing() && FSearchMatches.size() > kMatchesSortedAtOnce;
+    if (order != nullptr)
+        ShowMatchRows(order->Sort(FSearchMatches));
+    else if (FSearchAwaitsOrder)
+        ShowMatchRows(FSearchMatches);
+    else // few matches, or the order could not be made
+        ShowMatchRows(SortByFileName(Reader(), *FCollator, Names(), FSearchMatches));
+    ShowFilterCount(static_cast<std::size_t>(Reader().Count()));
+    FSearchRunning = FSearchAwaitsOrder;
+    if (!FSearchAwaitsOrder) FSearchMatches.clear();
+}
+
+void TfrmMain::NameOrderFinished() {
+    if (!FSearchAwaitsOrder) return;
+    // The row the user has chosen meanwhile stays chosen where it moves to.
+    const std::int32_t chosen = SelectedEntryIndex();
+    ShowArchiveMatches();
+    const int row = chosen >= 0 ? FFileModel->RowOf(chosen) : -1;
+    if (row < 0) return;
+    const QModelIndex at = FFileModel->index(row, TFileListModel::NameColumn);
+    lvFiles->setCurrentIndex(at);
+    lvFiles->scrollTo(at);
+}
+
+void TfrmMain::PrepareNameOrder() {
+    if (FArchiveLoaded) FNameOrder->Prepare(Reader(), Names());
+}
+
+bool TfrmMain::NameOrderPending() const {
+    return FNameOrder->Preparing();
 }
 
 void TfrmMain::ShowFilterCount(std::size_t inScope) {
@@ -182,12 +253,19 @@ void TfrmMain::ShowFilterCount(std::size_t inScope) {
 void TfrmMain::LeaveArchiveSearch() {
     ++FSearchGeneration;
     FSearchRunning = false;
+    FSearchAwaitsOrder = false;
     FSearchMatches.clear();
+    // The matches read their texts from the archive when shown: they must be
+    // gone before it closes.
+    if (FFileModel->ShowsFolders()) FFileModel->Fill(Reader(), nullptr);
     const QSignalBlocker quiet(cbAllFolders);
     cbAllFolders->setChecked(false);
 }
 
 void TfrmMain::ClearFilter() {
+    // Comes before the archive closes or another loads, which the thread
+    // computing the name order must not see.
+    FNameOrder->Drop();
     LeaveArchiveSearch();
     const QSignalBlocker quiet(edFilter);
     edFilter->clear();

@@ -69,6 +69,7 @@ void TfrmMain::LoadArchive(const std::string& path) {
     AddRecentFile(path);
     SetOpenAgainEnabled(true);
     FArchiveLoaded = true;
+    PrepareNameOrder();
 }
 
 void TfrmMain::CloseArchive() {

@@ -271,6 +271,29 @@ TEST_F(FilterTest, AMatchIsExtractedLikeAnyRow) {
     EXPECT_EQ(rcftest::ReadBytes(out.File("c.bin")), kNames[6]);
 }
 
+TEST_F(FilterTest, EachArchiveSortsItsMatchesByItsOwnNames) {
+    QTRY_VERIFY(!Window->NameOrderPending());
+    // More entries than the first archive, named in the reverse of their
+    // order: neither the first archive's name order nor the entry order sorts
+    // them. Too many matches to sort at once, and a few.
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i)
+        names.push_back("f" + std::to_string(i % 7) + "\\n" + std::to_string(99999 - i) + ".dds");
+    Open(names, "other.rcf");
+    EXPECT_TRUE(Window->NameOrderPending()) << "the order of the new names is made anew";
+    SearchEverywhere("n9");
+    QStringList expected;
+    for (int number = 94000; number <= 99999; ++number)
+        expected << QStringLiteral("n%1.dds").arg(number);
+    EXPECT_EQ(Column(0), expected);
+    EXPECT_EQ(Window->StatusText(), "6000 of 6000 files");
+
+    Window->edFilter->setText("n9400");
+    QTRY_VERIFY(!Window->FilterSearchRunning());
+    EXPECT_EQ(Column(0), (QStringList{"n94000.dds", "n94001.dds", "n94002.dds", "n94003.dds", "n94004.dds",
+                                      "n94005.dds", "n94006.dds", "n94007.dds", "n94008.dds", "n94009.dds"}));
+}
+
 TEST_F(FilterTest, ANewArchiveClearsTheFilter) {
     SearchEverywhere("dds");
     Open({"one.dds", "two.txt"}, "other.rcf");

@@ -179,6 +179,23 @@ TEST_F(NameEncodingTest, FilterAndUnmappedBytesFollowTheCodePage) {
     EXPECT_TRUE(ListNames().contains(QString::fromUtf8("\uFFFD.txt"))) << ListNames().join('|').toStdString();
 }
 
+// The list sorts matches by their texts, so a new code page sorts anew: 0xE0
+// is "à" in Windows-1252, next to "a", and the Cyrillic "а" in 1251, after
+// every Latin letter.
+TEST_F(NameEncodingTest, MatchesAcrossFoldersSortByTheTextsOfTheCodePage) {
+    Open({"x\\b.txt", "y\\\xE0.txt", "z\\c.txt"});
+    Window->cbAllFolders->setChecked(true);
+    Window->edFilter->setFocus();
+    Window->edFilter->insert("*.txt");
+    QTRY_VERIFY(!Window->FilterSearchRunning());
+    EXPECT_EQ(ListNames(), (QStringList{QString::fromUtf8("à.txt"), "b.txt", "c.txt"}));
+
+    Choose(ECodePage::Windows1251);
+    EXPECT_TRUE(Window->cbAllFolders->isChecked()) << "the search across folders goes on";
+    QTRY_VERIFY(!Window->FilterSearchRunning());
+    EXPECT_EQ(ListNames(), (QStringList{"b.txt", "c.txt", QString::fromUtf8("а.txt")}));
+}
+
 TEST_F(NameEncodingTest, TextPreviewsFollowTheCodePageUnlessMarked) {
     const std::string path = Dir.File("texts.rcf");
     rcftest::WriteBytes(path, rcftest::BuildSimple({
