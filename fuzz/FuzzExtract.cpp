@@ -1,8 +1,12 @@
 // Loads any bytes as the window loads an archive (reader and directory tree),
 // extracts the whole tree into a private folder, and checks after each input
 // that nothing exists outside that folder and that every file and folder in
-// it is one the names allow. Under ASan and UBSan.
+// it is one the names allow. The first byte chooses the code page the names
+// are read in (every one of kCodePages in turn); the archive is what follows.
+// Under ASan and UBSan.
+#include "core/archive/CodePage.h"
 #include "core/archive/FileErrors.h"
+#include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/DestinationFolder.h"
 #include "core/extract/ExtractEngine.h"
@@ -59,10 +63,10 @@ struct TPlayground {
 // Every path below the destination that the rules let an entry make: the
 // canonical host path of each name that is not refused, and each folder on
 // the way to it.
-std::set<std::string> AllowedPaths(const TRcfReader& reader) {
+std::set<std::string> AllowedPaths(const TRcfReader& reader, const TNameCodec& names) {
     std::set<std::string> allowed;
     for (std::int32_t i = 0; i < reader.Count(); ++i) {
-        const std::string relative = HostRelativePath(reader.FileNameView(i));
+        const std::string relative = HostRelativePath(reader.FileNameView(i), names);
         if (CheckHostRelativePath(relative)) continue;
         const std::string folder = CanonicalChain(HostFolderPart(relative));
         const std::string leaf = relative.substr(HostFolderPart(relative).size());
@@ -121,20 +125,28 @@ void CheckPlayground(const TPlayground& playground, const std::set<std::string>&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TPlayground& playground = TPlayground::Get();
+    if (size == 0) return 0;
+    const ECodePage page = kCodePages[data[0] % kCodePages.size()];
+    ++data;
+    --size;
     if (ftruncate(playground.Archive, 0) != 0) return 0;
     if (size > 0 && pwrite(playground.Archive, data, size, 0) != static_cast<ssize_t>(size)) return 0;
 
     TArchive archive;
+    archive.SetCodePage(page);
     try {
         archive.Load(playground.ArchivePath);
     } catch (const ECoreError&) {
         return 0;
     }
-    TDirectoryExtraction extraction(archive.Reader(), {}, TExtractRunOptions{true});
+    TExtractRunOptions options;
+    options.KeepGoing = true;
+    options.Names = &archive.Names();
+    TDirectoryExtraction extraction(archive.Reader(), {}, options);
     extraction.CountFiles(archive.Root());
     TExtractReport report;
     extraction.ExtractTo(archive.Root(), playground.Destination, report);
-    CheckPlayground(playground, AllowedPaths(archive.Reader()));
+    CheckPlayground(playground, AllowedPaths(archive.Reader(), archive.Names()));
     if (!fuzzscratch::RemoveBelow(playground.RootHandle, "dest")) Finding("cannot remove what was written");
     return 0;
 }

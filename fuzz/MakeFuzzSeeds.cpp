@@ -1,6 +1,7 @@
 // Writes the seed archives of a fuzz target: a handful of well-formed and
 // slightly odd archives for the reader (open), names that try every way out
-// of the destination folder for the extraction (extract).
+// of the destination folder for the extraction (extract). An extraction seed
+// starts with the byte that chooses the code page of its names.
 #include "testing/RcfBuilder.h"
 
 #include <iostream>
@@ -46,6 +47,22 @@ std::vector<std::string> ExtractSeeds() {
     };
 }
 
+// Names whose backslash bytes are second bytes in the double-byte pages, and
+// bytes without a character, each with the byte of its code page in front.
+std::vector<std::string> CodePageSeeds() {
+    const auto inPage = [](unsigned char page, const std::string& archive) {
+        return std::string(1, static_cast<char>(page)) + archive;
+    };
+    return {
+        inPage(5, rcftest::BuildSimple({{"\x83\\..\\..\\x", "1"},
+                                        {"\x83\x5C\x81\x5B\x83\x58\\\x95\x5C\x8E\xA6.txt", "2"},
+                                        {"a\\b\x83", "3"}})),
+        inPage(8, rcftest::BuildSimple({{"\xA5\\..\\b", "1"}, {"\xA5\x5C\\\xB3\x5C", "2"}})),
+        inPage(6, rcftest::BuildSimple({{"\x81\\..\\..\\c", "1"}, {"%41\\\x81", "2"}})),
+        inPage(9, rcftest::BuildSimple({{"\xC0\xAE\xC0\xAE/\xC0\xAF", "1"}, {"50%\\x\xFF", "2"}})),
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +72,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[2];
-    const std::vector<std::string> seeds = kind == "open" ? OpenSeeds() : ExtractSeeds();
+    std::vector<std::string> seeds = kind == "open" ? OpenSeeds() : ExtractSeeds();
+    if (kind == "extract") {
+        // Windows-1252 in front of the plain seeds, then the code-page seeds.
+        for (std::string& seed : seeds)
+            seed.insert(seed.begin(), '\0');
+        for (std::string& seed : CodePageSeeds())
+            seeds.push_back(std::move(seed));
+    }
     for (std::size_t n = 0; n < seeds.size(); ++n)
         rcftest::WriteBytes(dir + "/seed" + std::to_string(n), seeds[n]);
     return 0;

@@ -180,9 +180,12 @@ void TArchive::SetCodePage(ECodePage page, ILoadObserver& observer) {
     if (!FLoaded) return;
     TFlagScope loading(FLoading);
     TRebuildObserver rebuild(observer);
+    // As in Load: a failure while filing leaves the partial tree, not loaded.
+    FLoaded = false;
     FDirectoryMap.clear();
     StartTree(FRoot->Text, rebuild);
     FileEntries(rebuild); // cannot be cancelled
+    FLoaded = true;
 }
 
 bool TArchive::FileEntries(ILoadObserver& observer) {

@@ -64,7 +64,8 @@ class TArchive {
     // and the directory map are built anew from the names the reader holds,
     // without reading the file again: the old tree is released and the new one
     // grows with the same notifications as in Load, but with no ProcessEvents
-    // and no cancelling, so nothing else runs in between. Nothing happens when
+    // and no cancelling, so nothing else runs in between; a failure while
+    // filing leaves the partial tree, not loaded, as in Load. Nothing happens when
     // `page` is the code page already in use; with nothing loaded, only the
     // page is kept for the next Load.
     void SetCodePage(ECodePage page, ILoadObserver& observer);

@@ -7,12 +7,13 @@ namespace fs = std::filesystem;
 
 namespace extracttest {
 
-TOpenArchive::TOpenArchive(const std::vector<rcftest::FileDescription>& files)
-    : TOpenArchive(rcftest::BuildSimple(files)) {}
+TOpenArchive::TOpenArchive(const std::vector<rcftest::FileDescription>& files, ECodePage page)
+    : TOpenArchive(rcftest::BuildSimple(files), page) {}
 
-TOpenArchive::TOpenArchive(const std::string& archiveBytes) : FSandbox(FDir.File("sandbox")) {
+TOpenArchive::TOpenArchive(const std::string& archiveBytes, ECodePage page) : FSandbox(FDir.File("sandbox")) {
     fs::create_directory(FSandbox);
     rcftest::WriteBytes(FDir.File("test.rcf"), archiveBytes);
+    FArchive.SetCodePage(page);
     FArchive.Load(FDir.File("test.rcf"));
 }
 

@@ -17,14 +17,17 @@ namespace extracttest {
 // An archive written from `files` into its own temporary folder and loaded as
 // the window loads it, so that Root() is the real directory tree. Extraction
 // targets go below Sandbox(), next to the archive, so a listing of the sandbox
-// shows everything a run created anywhere near it.
+// shows everything a run created anywhere near it. The names are read in
+// `page`.
 class TOpenArchive {
   public:
-    explicit TOpenArchive(const std::vector<rcftest::FileDescription>& files);
-    explicit TOpenArchive(const std::string& archiveBytes);
+    explicit TOpenArchive(const std::vector<rcftest::FileDescription>& files,
+                          ECodePage page = ECodePage::Windows1252);
+    explicit TOpenArchive(const std::string& archiveBytes, ECodePage page = ECodePage::Windows1252);
 
     TRcfReader& Reader() { return FArchive.Reader(); }
     const TDirectoryNode& Root() const { return *FArchive.Root(); }
+    const TNameCodec& Names() const { return FArchive.Names(); }
     const std::string& Sandbox() const { return FSandbox; }
     std::string Target(const std::string& below) const { return FSandbox + "/" + below; }
 

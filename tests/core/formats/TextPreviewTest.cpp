@@ -60,6 +60,29 @@ TEST(TextPreviewTest, DecodesByByteOrderMarkElseByCodePage) {
         EXPECT_EQ(DecodeText(c.Bytes, TCodePage::Windows1252), c.Utf8) << c.What;
 }
 
+TEST(TextPreviewTest, TextWithoutAMarkIsDecodedInTheGivenCodePage) {
+    struct Case {
+        ECodePage Page;
+        std::string Bytes;
+        std::string Utf8;
+    };
+    const std::vector<Case> cases = {
+        {ECodePage::Windows1251, "\xCF\xF0\xE8\xE2\xE5\xF2!", "Привет!"},
+        {ECodePage::ShiftJis, "\x83\x5C\x81\x5B\x83\x58\\\x95\x5C", "ソース\\表"},
+        {ECodePage::ShiftJis, "a\x95\x5C\x95", "a表"},  // a lead byte cut off at the end
+        {ECodePage::ShiftJis, "a\x81\x20", "a\uFFFD "}, // a lead byte without its second byte
+        {ECodePage::Gbk, "\xC4\xE3\xBA", "你"},
+        {ECodePage::Utf8, "d\xC3\xA9j\xC3", "déj"},
+        {ECodePage::Utf8, "\xFFx", "\uFFFDx"},
+        {ECodePage::Windows1253, "\xC1\xD2", "Α\uFFFD"},
+        // A byte-order mark wins over the code page.
+        {ECodePage::ShiftJis, "\xEF\xBB\xBF\xC3\xA4", "\u00E4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeText(c.Bytes, c.Page), c.Utf8) << CodePageKey(c.Page) << " " << c.Utf8;
+    EXPECT_EQ(DecodeText("\x80"), "\u20AC") << "Windows-1252 unless told";
+}
+
 TEST(TextPreviewTest, HexRowsShowOffsetBytesAndText) {
     EXPECT_EQ(HexRows("", 0), "");
     EXPECT_EQ(HexRows("Hello, world!\x00\x01\xFF"s
