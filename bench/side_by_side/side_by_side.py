@@ -453,8 +453,9 @@ def render(results, profiles, seed, versions, argv, work):
         if profile.extract:
             out += ["", f"Extraction ({profile.runs} runs each):", ""]
             out += table(results[name]["extract"], "vaultscope-cli extract", "cp -r (folder)")
-        out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
-        out += table(results[name]["listing"], "vaultscope-cli list", None)
+        if "listing" in results[name]:
+            out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
+            out += table(results[name]["listing"], "vaultscope-cli list", None)
     out += ["", SECTION_END]
     return "\n".join(out) + "\n"
 
@@ -484,6 +485,7 @@ def main():
     parser.add_argument("--runs", type=int, help="timed rounds, one run of each command per round (default: per profile)")
     parser.add_argument("--scale", type=float, default=1.0,
                         help="multiply file and folder counts (a quick trial of the script itself)")
+    parser.add_argument("--tools", help="time only these commands (names as in the tables, comma-separated)")
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "performance.md"))
     parser.add_argument("--no-doc", action="store_true", help="print the section instead of writing it")
     args = parser.parse_args()
@@ -511,14 +513,19 @@ def main():
         paths = generate(profile, args.seed, pack, args.work)
         verify(profile, cli, paths, args.work)
         extract, listing = commands(profile, cli, seven, paths, dest)
+        if args.tools:
+            wanted = args.tools.split(",")
+            extract = [c for c in extract if c[0] in wanted]
+            listing = [c for c in listing if c[0] in wanted]
         results[name] = {"paths": paths}
         warm_cache(paths)
         if extract:
             log(f"{name}: timing extraction")
             results[name]["extract"] = measure(extract, profile.runs, args.work, f"{name}-extract", prepare)
             shutil.rmtree(dest, ignore_errors=True)
-        log(f"{name}: timing listing")
-        results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
+        if listing:
+            log(f"{name}: timing listing")
+            results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
 
     section = render(results, profiles, args.seed, tool_versions(seven), ["bench/side_by_side/side_by_side.py"]
                      + sys.argv[1:], args.work)
