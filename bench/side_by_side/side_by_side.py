@@ -13,9 +13,9 @@ memory into docs/performance.md.
 Not part of the test suite: it takes a few minutes per profile and wants an
 otherwise quiet machine.
 
-    bench/side_by_side/side_by_side.py [--profiles small,large,listing]
-        [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N]
-        [--doc docs/performance.md | --no-doc]
+    bench/side_by_side/side_by_side.py [--profiles small,scattered,large,listing]
+        [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N] [--runs N]
+        [--tools 'vaultscope-cli extract,tar -xf,...'] [--doc docs/performance.md | --no-doc]
 """
 
 import argparse
