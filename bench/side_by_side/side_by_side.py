@@ -13,9 +13,9 @@ memory into docs/performance.md.
 Not part of the test suite: it takes a few minutes per profile and wants an
 otherwise quiet machine.
 
-    bench/side_by_side/side_by_side.py [--profiles small,large,listing]
-        [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N]
-        [--doc docs/performance.md | --no-doc]
+    bench/side_by_side/side_by_side.py [--profiles small,scattered,large,listing]
+        [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N] [--runs N]
+        [--tools 'vaultscope-cli extract,tar -xf,...'] [--doc docs/performance.md | --no-doc]
 """
 
 import argparse
@@ -46,8 +46,11 @@ SECTION_HEADING = "## Side by side: vaultscope-cli, tar, bsdtar, 7-Zip, unzip an
 
 
 class Profile:
-    def __init__(self, name, title, files, folders, min_size, max_size, extract, runs):
+    def __init__(self, name, title, files, folders, min_size, max_size, extract, runs, scattered=False,
+                 files_of=None):
         self.name = name
+        self.scattered = scattered  # archive order hops from folder to folder
+        self.files_of = files_of or name  # the profile whose files (names, sizes, bytes) these are
         self.title = title
         self.files = files
         self.folders = folders
@@ -61,6 +64,8 @@ PROFILES = {
     p.name: p
     for p in [
         Profile("small", "100,000 files of 0-8 KiB in 2,000 folders", 100_000, 2_000, 0, 8 * KIB, True, 5),
+        Profile("scattered", "100,000 files of 0-8 KiB in 2,000 folders, archive order scattered over the folders",
+                100_000, 2_000, 0, 8 * KIB, True, 5, scattered=True, files_of="small"),
         Profile("large", "20 files of about 50 MiB", 20, 4, 45 * MIB, 55 * MIB, True, 10),
         Profile("listing", "1,000,000 entries of 0-64 bytes in 20,000 folders (listing only)",
                 1_000_000, 20_000, 0, 64, False, 5),
@@ -139,7 +144,7 @@ def tool_versions(seven):
 
 def describe(profile, seed):
     """The one description every format is written from: (path parts, size, pool offset) per file."""
-    rng = random.Random(f"{seed}/{profile.name}")
+    rng = random.Random(f"{seed}/{profile.files_of}")
     # Two levels of folders, about sqrt(n) wide each.
     top = max(1, int(profile.folders ** 0.5))
     folders = [f"d{i // top:03d}/s{i % top:03d}" for i in range(profile.folders)]
@@ -154,7 +159,26 @@ def describe(profile, seed):
     # over the folders in file order, every tool that extracts in archive order
     # loses locality in the file system against cp -r, which goes folder by folder.)
     files.sort(key=lambda f: (f[0], f[1]))
-    return files, pool_size, rng.randbytes(pool_size)
+    pool = rng.randbytes(pool_size)
+    if profile.scattered:
+        scatter(files, rng)
+    return files, pool_size, pool
+
+
+def scatter(files, rng):
+    """A random order in which no two consecutive files share a folder (as archives that were
+    appended to over time, or sorted by type, have them)."""
+    rng.shuffle(files)
+    for i in range(1, len(files)):
+        if files[i][0] != files[i - 1][0]:
+            continue
+        # Swap in a later file from another folder that also fits next to its new neighbours.
+        for j in range(i + 1, len(files)):
+            fits_here = files[j][0] != files[i - 1][0] and (i + 1 >= len(files) or files[j][0] != files[i + 1][0])
+            fits_there = files[i][0] != files[j - 1][0] and (j + 1 >= len(files) or files[i][0] != files[j + 1][0])
+            if fits_here and fits_there:
+                files[i], files[j] = files[j], files[i]
+                break
 
 
 def generate(profile, seed, pack, work):
@@ -234,6 +258,7 @@ def verify(profile, cli, paths, work):
 def commands(profile, cli, seven, paths, dest):
     extract = [
         ("vaultscope-cli extract", [cli, "extract", "--quiet", paths["rcf"], dest]),
+        ("vaultscope-cli extract --jobs 1", [cli, "extract", "--quiet", "--jobs", "1", paths["rcf"], dest]),
         ("tar -xf", ["tar", "-xf", paths["tar"], "-C", dest]),
         ("bsdtar -xf", ["bsdtar", "-xf", paths["tar"], "-C", dest]),
         ("7z x", [seven, "x", "-y", "-bso0", "-bsp0", "-o" + dest, paths["zip"]]),
@@ -359,15 +384,23 @@ def verdicts(results):
         lines.append(f"- Listing 1,000,000 entries at least 2x faster than the fastest peer "
                      f"(`{best['name']}`, {seconds(best['median'])}): vaultscope-cli {seconds(ours)}, "
                      f"{speedup:.2f}x — **{'met' if speedup >= 2 else 'missed'}**.")
-    if "small" in results:
-        ours = median("small", "extract", "vaultscope-cli extract")
-        best = fastest_peer("small", "extract", {"vaultscope-cli extract", "cp -r (folder)"})
-        cp = median("small", "extract", "cp -r (folder)")
-        lines.append(f"- Small files no slower than the fastest peer (`{best['name']}`, "
-                     f"{seconds(best['median'])}): vaultscope-cli {seconds(ours)}, ratio "
-                     f"{ours / best['median']:.2f} — **{'met' if ours <= best['median'] else 'missed'}**.")
-        lines.append(f"- Small files within 1.25x of `cp -r` ({seconds(cp)}): ratio {ours / cp:.2f} — "
-                     f"**{'met' if ours <= 1.25 * cp else 'missed'}**.")
+    ours_names = {"vaultscope-cli extract", "vaultscope-cli extract --jobs 1", "cp -r (folder)"}
+    for name, what in (("small", "Small files, grouped by folder"), ("scattered", "Small files, scattered")):
+        if name not in results:
+            continue
+        ours = median(name, "extract", "vaultscope-cli extract")
+        single = median(name, "extract", "vaultscope-cli extract --jobs 1")
+        tar = median(name, "extract", "tar -xf")
+        best = fastest_peer(name, "extract", ours_names)
+        cp = median(name, "extract", "cp -r (folder)")
+        lines.append(f"- {what}, default `--jobs`, at most 0.75x `tar -xf` ({seconds(tar)}): vaultscope-cli "
+                     f"{seconds(ours)}, ratio {ours / tar:.2f} — **{'met' if ours <= 0.75 * tar else 'missed'}**.")
+        lines.append(f"- {what}, `--jobs 1`, at most 1.0x `tar -xf`: vaultscope-cli {seconds(single)}, ratio "
+                     f"{single / tar:.2f} — **{'met' if single <= tar else 'missed'}**.")
+        lines.append(f"- {what}, no slower than the fastest peer (`{best['name']}`, "
+                     f"{seconds(best['median'])}): ratio {ours / best['median']:.2f} — "
+                     f"**{'met' if ours <= best['median'] else 'missed'}**; against `cp -r` ({seconds(cp)}): "
+                     f"{ours / cp:.2f}.")
     if "large" in results:
         ours = median("large", "extract", "vaultscope-cli extract")
         cp = median("large", "extract", "cp -r (folder)")
@@ -411,13 +444,18 @@ def render(results, profiles, seed, versions, argv, work):
     for name in profiles:
         profile = PROFILES[name]
         out += ["", f"### {profile.title}", ""]
+        if profile.scattered:
+            out.append("The same kind of files, written in an order in which no two consecutive entries share "
+                       "a folder; the tar holds them in the same order, the folder for `cp -r` is the same tree.")
+            out.append("")
         size = {k: os.path.getsize(v) for k, v in results[name]["paths"].items() if k != "folder"}
         out.append("Archive sizes: " + ", ".join(f"{k} {v / MIB:.1f} MiB" for k, v in size.items()) + ".")
         if profile.extract:
             out += ["", f"Extraction ({profile.runs} runs each):", ""]
             out += table(results[name]["extract"], "vaultscope-cli extract", "cp -r (folder)")
-        out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
-        out += table(results[name]["listing"], "vaultscope-cli list", None)
+        if "listing" in results[name]:
+            out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
+            out += table(results[name]["listing"], "vaultscope-cli list", None)
     out += ["", SECTION_END]
     return "\n".join(out) + "\n"
 
@@ -440,13 +478,14 @@ def write_doc(path, section):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--profiles", default="small,large,listing")
+    parser.add_argument("--profiles", default="small,scattered,large,listing")
     parser.add_argument("--build", default=os.path.join(REPO, "build-cli"))
     parser.add_argument("--work", default="/tmp/vaultscope-side-by-side")
     parser.add_argument("--seed", type=int, default=20260101)
     parser.add_argument("--runs", type=int, help="timed rounds, one run of each command per round (default: per profile)")
     parser.add_argument("--scale", type=float, default=1.0,
                         help="multiply file and folder counts (a quick trial of the script itself)")
+    parser.add_argument("--tools", help="time only these commands (names as in the tables, comma-separated)")
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "performance.md"))
     parser.add_argument("--no-doc", action="store_true", help="print the section instead of writing it")
     args = parser.parse_args()
@@ -460,6 +499,7 @@ def main():
             PROFILES[name].files = max(1, int(PROFILES[name].files * args.scale))
             PROFILES[name].folders = max(1, int(PROFILES[name].folders * args.scale))
             PROFILES[name].name += f"-x{args.scale:g}"
+            PROFILES[name].files_of += f"-x{args.scale:g}"
 
     os.makedirs(args.work, exist_ok=True)
     seven = ensure_tools()
@@ -473,14 +513,19 @@ def main():
         paths = generate(profile, args.seed, pack, args.work)
         verify(profile, cli, paths, args.work)
         extract, listing = commands(profile, cli, seven, paths, dest)
+        if args.tools:
+            wanted = args.tools.split(",")
+            extract = [c for c in extract if c[0] in wanted]
+            listing = [c for c in listing if c[0] in wanted]
         results[name] = {"paths": paths}
         warm_cache(paths)
         if extract:
             log(f"{name}: timing extraction")
             results[name]["extract"] = measure(extract, profile.runs, args.work, f"{name}-extract", prepare)
             shutil.rmtree(dest, ignore_errors=True)
-        log(f"{name}: timing listing")
-        results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
+        if listing:
+            log(f"{name}: timing listing")
+            results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
 
     section = render(results, profiles, args.seed, tool_versions(seven), ["bench/side_by_side/side_by_side.py"]
                      + sys.argv[1:], args.work)

@@ -62,18 +62,23 @@ bool TDestinationFolder::OpenDestination(bool create) {
     return FHandle >= 0;
 }
 
-int TDestinationFolder::Cached(std::string_view chain) {
-    if (chain.empty()) return FHandle;
+TDestinationFolder::TCached* TDestinationFolder::Find(std::string_view chain) {
     for (TCached& cached : FCache) {
         if (cached.Chain == chain) {
             cached.LastUse = ++FUses;
-            return cached.Handle;
+            return &cached;
         }
     }
-    return -1;
+    return nullptr;
 }
 
-int TDestinationFolder::Remember(std::string chain, int handle) {
+int TDestinationFolder::Cached(std::string_view chain) {
+    if (chain.empty()) return FHandle;
+    const TCached* cached = Find(chain);
+    return cached != nullptr ? cached->Handle : -1;
+}
+
+int TDestinationFolder::Remember(std::string chain, int handle, bool madeByRun) {
     if (FCache.size() == kCachedFolders) {
         const auto oldest =
             std::min_element(FCache.begin(), FCache.end(),
@@ -81,7 +86,7 @@ int TDestinationFolder::Remember(std::string chain, int handle) {
         ::close(oldest->Handle);
         FCache.erase(oldest);
     }
-    FCache.push_back({std::move(chain), handle, ++FUses});
+    FCache.push_back({std::move(chain), handle, ++FUses, madeByRun});
     return handle;
 }
 
@@ -89,8 +94,12 @@ std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, s
     // Nothing there yet: nothing below it to follow.
     if (!OpenDestination(false)) return std::nullopt;
     std::string chain = CanonicalChain(folderPart);
-    int folder = Cached(chain);
-    if (folder < 0) {
+    int folder = FHandle;
+    bool madeByRun = false;
+    if (const TCached* cached = chain.empty() ? nullptr : Find(chain)) {
+        folder = cached->Handle;
+        madeByRun = cached->MadeByRun;
+    } else if (!chain.empty()) {
         const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
         if (handle < 0) {
             if (errno == ELOOP) return TRefusal::SymbolicLink;
@@ -98,7 +107,11 @@ std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, s
         }
         folder = Remember(std::move(chain), handle);
     }
-    if (IsLink(folder, leaf)) return TRefusal::SymbolicLink;
+    // This run never makes links, so in a folder it made only another process
+    // could have put one, after the folder was made: a race the create settles
+    // anyway, as it does not follow a link. The look costs a system call per
+    // file and is left out there.
+    if (!madeByRun && IsLink(folder, leaf)) return TRefusal::SymbolicLink;
     return std::nullopt;
 }
 
@@ -131,7 +144,8 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
             break;
         }
     }
-    int owned = -1; // the step's own handle, closed when the next one is open
+    int owned = -1;    // the step's own handle, closed when the next one is open
+    bool made = false; // the current component by this call
     auto release = [&owned] {
         if (owned >= 0) ::close(owned);
         owned = -1;
@@ -142,7 +156,8 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
         const std::string component(chain.substr(start, end - start));
         // Made here and opened right after by the handle of its parent: what
         // stands there when it is opened is what gets used, and a link fails.
-        if (::mkdirat(at, component.c_str(), 0777) != 0 && errno != EEXIST) {
+        made = ::mkdirat(at, component.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST) {
             release();
             return {TOpenEnd::Failed, -1};
         }
@@ -154,5 +169,5 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
         start = end + 1;
     }
     owned = -1;
-    return {TOpenEnd::Opened, Remember(std::string(chain), at)};
+    return {TOpenEnd::Opened, Remember(std::string(chain), at, made)};
 }

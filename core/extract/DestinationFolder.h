@@ -50,11 +50,13 @@ class TDestinationFolder {
         std::string Chain; // components joined by "/", none empty or "."
         int Handle;
         std::uint64_t LastUse;
+        bool MadeByRun = false; // its last component was created by this object
     };
 
     bool OpenDestination(bool create);
+    TCached* Find(std::string_view chain);
     int Cached(std::string_view chain);
-    int Remember(std::string chain, int handle);
+    int Remember(std::string chain, int handle, bool madeByRun = false);
     TOpened WalkCreating(std::string_view chain);
 
     const std::string FPath;

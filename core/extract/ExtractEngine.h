@@ -45,8 +45,9 @@ struct TEntryFailure {
 // announcement leaves exactly n - 1 files written, whatever was passed over in
 // between; a run that is neither stopped nor failed makes
 // Written + PassedOver.size() + Failures.size() equal to the number of entries
-// it covered. Only a symbolic link that another process puts in the way after
-// an announcement passes over an announced entry.
+// it covered. Only a symbolic link that another process puts in the way passes
+// over an announced entry: after the announcement, or, in a folder the run
+// made itself, at any time after the folder was made.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;

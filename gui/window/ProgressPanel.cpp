@@ -16,7 +16,10 @@ TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
     controls.Label->setObjectName(QStringLiteral("lbExtract"));
     // At least 13, one line of an 8-point font at 96 dpi; a larger font gets
     // its whole line, or underscores and descenders would be cut off.
-    controls.Label->setGeometry(16, 8, 257, std::max(13, controls.Label->fontMetrics().height()));
+    // A fixed size also spares a layout request to the panel for each new
+    // text: the label only asks its parent to re-lay it when its size may vary.
+    controls.Label->move(16, 8);
+    controls.Label->setFixedSize(257, std::max(13, controls.Label->fontMetrics().height()));
     controls.Label->setWordWrap(false);
     // Archive names are shown as they are, also one that looks like markup.
     controls.Label->setTextFormat(Qt::PlainText);
