@@ -1,24 +1,12 @@
 // Reports what one Open of the 1,000,000-entry archive keeps and peaks at,
 // from the kernel's own counters (VmRSS, VmHWM).
 #include "BenchArchive.h"
+#include "bench/ProcessStatus.h"
 
 #include "core/archive/uRcfReader.h"
 
 #include <fstream>
 #include <iostream>
-
-namespace {
-
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-} // namespace
 
 int main() {
     const std::string path = MillionEntryArchive();

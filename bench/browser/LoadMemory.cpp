@@ -3,6 +3,7 @@
 // counters (VmRSS, VmHWM). The reader's share is what reader_open_memory
 // reports for the same archive.
 #include "BrowserBench.h"
+#include "bench/ProcessStatus.h"
 
 #include "gui/window/Main.h"
 
@@ -12,14 +13,6 @@
 #include <iostream>
 
 namespace {
-
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -11,6 +11,7 @@
 // --right-after-load each round loads the archive again and types at once,
 // while the order is being computed. Offscreen unless QT_QPA_PLATFORM says
 // otherwise; under xvfb-run set QT_QPA_PLATFORM=xcb.
+#include "bench/ProcessStatus.h"
 #include "bench/archive/BenchArchive.h"
 #include "gui/models/FileListModel.h"
 #include "gui/window/Main.h"
@@ -132,15 +133,6 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// "VmRSS" (resident now) or "VmHWM" (its peak so far).
-long StatusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
 }
 
 void WaitIdle(int ms) {

@@ -21,6 +21,8 @@ char32_t CodePointOf(unsigned char byte) {
     return byte; // ASCII and 0xA0..0xFF equal Latin-1
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -38,8 +40,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-} // namespace
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
     if (pos >= text.size()) return std::nullopt;

@@ -24,6 +24,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // line). Characters outside the code page are refused: returns false.
 bool Utf8ToCp1252(std::string_view utf8, std::string& bytes);
 
+// The one UTF-8 encoder: appends the code point (at most U+10FFFF, not a
+// surrogate) in its shortest form.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The one UTF-8 decoder: the character that starts at `pos` in `text`, with
 // `pos` moved past it. Only the shortest form of a Unicode scalar value is
 // taken; an overlong form (which could smuggle a "/" or a zero byte past a
