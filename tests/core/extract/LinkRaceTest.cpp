@@ -100,6 +100,45 @@ TEST(LinkRace, ALinkPutInPlaceAfterTheLookIsNotFollowed) {
     }
 }
 
+// A folder the run made itself is not looked at for links file by file: a
+// link another process puts there ahead of a later file is refused by the
+// create, which never follows one, on one thread and on several.
+TEST(LinkRace, ALinkPutAheadInAFolderTheRunMadeIsNotFollowed) {
+    for (const unsigned jobs : {1u, 2u}) {
+        TOpenArchive archive({{"sub\\a.txt", "a", 0}, {"sub\\b.txt", "b", 0}, {"sub\\c.txt", "c", 0}});
+        const std::string out = archive.Target("out");
+        const std::string outside = archive.Target("outside");
+        fs::create_directories(outside);
+        std::atomic<int> announced = 0;
+        const TStepProgress callback = [&](const std::string&) {
+            // By the second announcement the run has made "sub".
+            if (++announced == 2 && fs::is_directory(out + "/sub")) {
+                std::error_code ignored;
+                fs::create_symlink(outside + "/c.txt", out + "/sub/c.txt", ignored);
+            }
+            return false;
+        };
+        TExtractRunOptions options;
+        options.Jobs = jobs;
+        TExtractReport report;
+        ExtractFilesTo(archive.Reader(), out, callback, report, options);
+        EXPECT_EQ(ListTree(outside), Tree{}) << jobs << " jobs";
+        const Tree written = ListTree(out);
+        // One thread goes in entry order: the link is always there first.
+        if (jobs == 1) EXPECT_EQ(written.at("sub/c.txt"), "<link>");
+        if (written.at("sub/c.txt") == "<link>") {
+            ASSERT_EQ(report.PassedOver.size(), 1u) << jobs << " jobs";
+            EXPECT_EQ(report.PassedOver[0].Index, 2) << jobs << " jobs";
+            EXPECT_EQ(report.PassedOver[0].Reason, TRefusal::SymbolicLink) << jobs << " jobs";
+        } else {
+            // With two threads c.txt may have been written before the link came.
+            EXPECT_EQ(written.at("sub/c.txt"), "c") << jobs << " jobs";
+        }
+        EXPECT_EQ(written.at("sub/a.txt"), "a") << jobs << " jobs";
+        EXPECT_EQ(written.at("sub/b.txt"), "b") << jobs << " jobs";
+    }
+}
+
 // Swaps `folder` between a real folder and a link to an outside folder, two
 // renames each way, until told to stop. Between the renames the name is free
 // and the run may make a folder there itself; that one is moved aside so that
