@@ -125,7 +125,9 @@ TEST(LinkRace, ALinkPutAheadInAFolderTheRunMadeIsNotFollowed) {
         EXPECT_EQ(ListTree(outside), Tree{}) << jobs << " jobs";
         const Tree written = ListTree(out);
         // One thread goes in entry order: the link is always there first.
-        if (jobs == 1) EXPECT_EQ(written.at("sub/c.txt"), "<link>");
+        if (jobs == 1) {
+            EXPECT_EQ(written.at("sub/c.txt"), "<link>");
+        }
         if (written.at("sub/c.txt") == "<link>") {
             ASSERT_EQ(report.PassedOver.size(), 1u) << jobs << " jobs";
             EXPECT_EQ(report.PassedOver[0].Index, 2) << jobs << " jobs";
