@@ -32,10 +32,8 @@ std::string QuotedName(std::string_view archiveName, const TNameCodec& names) {
 std::string ArchiveBytesOfArgument(std::string_view utf8, const TNameCodec& names) {
     std::string bytes;
     if (!names.Encode(utf8, bytes)) {
-        // The title without what it adds in parentheses: "Windows-1252", "Shift-JIS".
-        const std::string_view title = CodePageTitle(names.CodePage());
         throw ECliError("\"" + PrintableText(utf8) + "\" cannot be an archive name: it holds a character " +
-                        "outside " + std::string(title.substr(0, title.find(" ("))));
+                        "outside " + std::string(CodePageName(names.CodePage())));
     }
     return bytes;
 }

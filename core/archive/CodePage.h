@@ -31,6 +31,10 @@ inline constexpr std::array<ECodePage, 10> kCodePages = {
 // "Shift-JIS (932)", ...).
 std::string_view CodePageTitle(ECodePage page);
 
+// The code page's own name, for texts that name it ("Windows-1252",
+// "Shift-JIS", "UTF-8").
+std::string_view CodePageName(ECodePage page);
+
 // The short name the command line and the settings use ("windows-1252",
 // "shift-jis", ..., "utf-8").
 std::string_view CodePageKey(ECodePage page);

@@ -130,11 +130,9 @@ QString TextDetails(const std::string& bytes, std::uint64_t entrySize, ECodePage
     case TTextEncoding::Utf16BigEndian:
         encoding = QStringLiteral("UTF-16 text");
         break;
-    case TTextEncoding::CodePage: {
-        // The title without what it adds in brackets: "Windows-1252", "Shift-JIS".
-        const QString title = QString::fromUtf8(CodePageTitle(codePage));
-        encoding = title.left(title.indexOf(QStringLiteral(" ("))) + QStringLiteral(" text");
-    } break;
+    case TTextEncoding::CodePage:
+        encoding = QString::fromUtf8(CodePageName(codePage)) + QStringLiteral(" text");
+        break;
     }
     if (entrySize > bytes.size()) encoding += QStringLiteral(", the first %1 shown").arg(Bytes(bytes.size()));
     return encoding;

@@ -147,8 +147,11 @@ TEST(NameCodecPages, NamesOfCodePages) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CodePageFromName(c.name), c.page) << c.name;
-    for (const ECodePage page : kCodePages)
+    for (const ECodePage page : kCodePages) {
         EXPECT_EQ(CodePageFromName(CodePageKey(page)), page) << CodePageKey(page);
+        EXPECT_TRUE(CodePageTitle(page).starts_with(CodePageName(page))) << CodePageKey(page);
+    }
+    EXPECT_EQ(CodePageName(ECodePage::ShiftJis), "Shift-JIS");
 }
 
 } // namespace
