@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +51,17 @@ void WriteArchive(const std::string& path) {
                          std::string((state >> 8) % 2048, static_cast<char>('a' + i % 26))});
     }
     rcftest::WriteBytes(path, rcftest::BuildSimple(files));
+}
+
+// Processor time (user and system) of this process or of its waited-for
+// children so far, in milliseconds.
+double CpuMs(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double Median(std::vector<double> values) {
@@ -87,6 +100,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> windowMs;
     std::vector<double> cliMs;
+    std::vector<double> windowCpuMs;
+    std::vector<double> cliCpuMs;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so that neither always meets a cache
         // the other has just warmed or a disk the other has just filled.
@@ -99,20 +114,25 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             if (windowTurn) {
                 scripted.Folder = QFile::decodeName(QByteArray::fromStdString(dest.string()));
+                const double cpu = CpuMs(RUSAGE_SELF);
                 timer.start();
                 window.Allfiles1->trigger();
                 windowMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                windowCpuMs.push_back(CpuMs(RUSAGE_SELF) - cpu);
             } else {
                 QStringList command = {QStringLiteral("extract"), QStringLiteral("--quiet")};
                 command << cliOptions << args[1] << QString::fromStdString(dest.string());
+                const double cpu = CpuMs(RUSAGE_CHILDREN);
                 timer.start();
                 const int code = QProcess::execute(cli, command);
                 cliMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                cliCpuMs.push_back(CpuMs(RUSAGE_CHILDREN) - cpu);
                 if (code != 0) std::fprintf(stderr, "vaultscope-cli exited with %d\n", code);
             }
             std::filesystem::remove_all(dest);
         }
-        std::printf("round %d: window %.0f ms, cli %.0f ms\n", round + 1, windowMs.back(), cliMs.back());
+        std::printf("round %d: window %.0f ms (processor %.0f ms), cli %.0f ms (processor %.0f ms)\n",
+                    round + 1, windowMs.back(), windowCpuMs.back(), cliMs.back(), cliCpuMs.back());
         std::fflush(stdout);
     }
     if (!scripted.Messages.isEmpty()) {
@@ -123,5 +143,7 @@ int main(int argc, char** argv) {
     const double cliMedian = Median(cliMs);
     std::printf("median: window %.0f ms, cli %.0f ms, window/cli %.2f\n", windowMedian, cliMedian,
                 windowMedian / cliMedian);
+    std::printf("median processor time: window %.0f ms, cli %.0f ms, window/cli %.2f\n", Median(windowCpuMs),
+                Median(cliCpuMs), Median(windowCpuMs) / Median(cliCpuMs));
     return 0;
 }
