@@ -121,10 +121,21 @@ TFile TFile::Create(const std::string& path, const TFile* protect) {
 
 std::optional<TFile> TFile::CreateIn(int folder, const std::string& name, const std::string& shownPath,
                                      const TFile* protect) {
-    int handle;
-    do {
-        handle = ::openat(folder, name.c_str(), kCreateFlags | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
+    const auto openAt = [&](int flags) {
+        int handle;
+        do {
+            handle = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (handle < 0 && errno == EINTR);
+        return handle;
+    };
+    // Most files of a run are new. A file this very call made is nothing to
+    // protect and holds nothing to truncate, so it needs no look at what it
+    // is: that spares two system calls a file. Anything already there, a link
+    // included, fails with EEXIST and takes the careful way below.
+    int handle = openAt(kCreateFlags | O_EXCL);
+    if (handle >= 0) return TFile(handle, 0, 0);
+    if (errno != EEXIST) throw EFCreateError(shownPath);
+    handle = openAt(kCreateFlags);
     if (handle < 0 && errno == ELOOP) return std::nullopt;
     if (handle < 0) throw EFCreateError(shownPath);
     return FinishCreate(handle, shownPath, protect);
@@ -213,7 +224,9 @@ void TFile::CopyTo(int output, std::uint64_t position, std::uint64_t count, std:
 }
 
 bool TFile::SameFileAs(const TFile& other) const {
-    return FHandle >= 0 && other.FHandle >= 0 && FDevice == other.FDevice && FInode == other.FInode;
+    // No file on disk has inode 0: it marks a file whose identity was not taken.
+    return FHandle >= 0 && other.FHandle >= 0 && FInode != 0 && FDevice == other.FDevice &&
+           FInode == other.FInode;
 }
 
 bool DirectoryExists(const std::string& path) {

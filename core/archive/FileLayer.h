@@ -84,7 +84,8 @@ class TFile {
         : FHandle(handle), FDevice(device), FInode(inode), FSizeAtOpen(size) {}
     int FHandle = -1;
     // Which file on disk this is, taken once when it is opened: an open file
-    // stays the same file, and extraction asks for every file it creates.
+    // stays the same file, and extraction asks for every file it opens that
+    // existed before. A file CreateIn made new leaves both at 0.
     std::uint64_t FDevice = 0;
     std::uint64_t FInode = 0;
     std::uint64_t FSizeAtOpen = 0;
