@@ -253,7 +253,9 @@ class TfrmMain : public QMainWindow {
     QLabel* FStatusLabel = nullptr;
     QString FStatusText;
     QElapsedTimer FStatusShown;
-    // When the progress panel was last let paint during a multi-file run.
+    // Whether the progress label and bar show their changes on screen.
+    void PaintProgressValues(bool paint);
+    // When the progress values were last let paint during a multi-file run.
     QElapsedTimer FPanelPainted;
     static constexpr qint64 kPanelPaintIntervalMs = 30;
     QString FLastOpenFile;

@@ -58,7 +58,7 @@ class TfrmMain::TExtractRun {
         W.pbProgress->setValue(0);
     }
     ~TExtractRun() {
-        W.pnExtract->setUpdatesEnabled(true);
+        W.PaintProgressValues(true);
         W.FExtractRunning = false;
         W.EndRun();
     }
@@ -173,20 +173,26 @@ bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string&
 bool TfrmMain::StepProgress(const std::string& text) {
     lbExtract->setText(QString::fromStdString(text));
     if (pbProgress->value() < pbProgress->maximum()) pbProgress->setValue(pbProgress->value() + 1);
-    // The label and the bar take every file's values, but the panel is painted
-    // at screen rate only: a paint per file would cost more than writing a
-    // small file. Updates come back on just before the pump, which paints the
-    // panel with the values of this moment.
+    // The label and the bar take every file's values, but they are painted at
+    // screen rate only: a paint per file would cost more than writing a small
+    // file. Their updates come back on just before the pump, which paints them
+    // with the values of this moment; the rest of the panel, Cancel among it,
+    // paints whenever it needs to.
     const bool paint = !FPanelPainted.isValid() || FPanelPainted.elapsed() >= kPanelPaintIntervalMs;
     if (paint) {
-        pnExtract->setUpdatesEnabled(true);
+        PaintProgressValues(true);
         FPanelPainted.start();
     }
     // Once per file and without waiting: a Cancel click, repainting and any
     // other command the user chooses are handled here.
     QCoreApplication::processEvents();
-    if (paint && FExtractRunning) pnExtract->setUpdatesEnabled(false);
+    if (paint && FExtractRunning) PaintProgressValues(false);
     return FCancelRequested;
+}
+
+void TfrmMain::PaintProgressValues(bool paint) {
+    lbExtract->setUpdatesEnabled(paint);
+    pbProgress->setUpdatesEnabled(paint);
 }
 
 void TfrmMain::btCancelClick() {

@@ -7,6 +7,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// A bar that shows no text. QProgressBar formats its percentage text on every
+// change of value, only to decide whether the change needs a repaint, even
+// while that text is hidden; with one change per extracted file that was
+// about two thirds of what moving the bar cost.
+class TTextlessProgressBar final : public QProgressBar {
+  public:
+    using QProgressBar::QProgressBar;
+    QString text() const override { return isTextVisible() ? QProgressBar::text() : QString(); }
+};
+
+} // namespace
+
 TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
     TProgressPanelControls controls;
 
@@ -24,7 +38,7 @@ TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
     // Archive names are shown as they are, also one that looks like markup.
     controls.Label->setTextFormat(Qt::PlainText);
 
-    controls.Bar = new QProgressBar(&panel);
+    controls.Bar = new TTextlessProgressBar(&panel);
     controls.Bar->setObjectName(QStringLiteral("pbProgress"));
     controls.Bar->setGeometry(24, 32, 241, 16);
     controls.Bar->setRange(0, 100);

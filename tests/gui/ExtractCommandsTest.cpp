@@ -377,7 +377,8 @@ TEST_F(ExtractCommandsTest, PanelPaintsAtScreenRateWhileValuesFollowEveryFile) {
     // the panel's), so two paints count as one round.
     EXPECT_LE(counter.Paints, 2 * (elapsedMs / 30 + 2)) << "one round per 30 ms; painted at" << counter.When;
     EXPECT_LT(counter.Paints, 3000 / 4) << elapsedMs << " ms";
-    EXPECT_TRUE(Window->pnExtract->updatesEnabled()) << "a run leaves the panel able to paint";
+    EXPECT_TRUE(Window->lbExtract->updatesEnabled() && Window->pbProgress->updatesEnabled())
+        << "a run leaves the panel able to paint";
     EXPECT_EQ(Content(Out.File("d29/f2999")), "d29\\f2999");
 }
 
