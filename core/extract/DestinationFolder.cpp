@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// A handful covers a folder and the ones around it; each is one descriptor.
-constexpr std::size_t kCachedFolders = 16;
+// A handful covers a folder and the ones around it, which is all that an
+// archive written folder by folder needs; more help archives whose order
+// jumps between folders. Each is one descriptor; the writers of a run share a
+// quarter of the limit, which leaves room for the files being written and the
+// rest of the process.
+constexpr std::size_t kFewestCachedFolders = 4;
+constexpr std::size_t kMostCachedFolders = 4096;
 
 // O_PATH: a folder is only ever a starting point, so no read permission on it
 // is needed.
@@ -44,8 +50,16 @@ std::string CanonicalChain(std::string_view folderPart) {
     return chain;
 }
 
-TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLock)
-    : FPath(std::move(path)), FCreationLock(creationLock) {}
+std::size_t TDestinationFolder::CacheCapacity(std::size_t writers) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostCachedFolders;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4 /
+                                       std::max<std::size_t>(writers, 1),
+                                   kFewestCachedFolders, kMostCachedFolders);
+}
+
+TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLock, std::size_t writers)
+    : FPath(std::move(path)), FCreationLock(creationLock), FCapacity(CacheCapacity(writers)) {}
 
 TDestinationFolder::~TDestinationFolder() {
     for (const TCached& cached : FCache)
@@ -63,13 +77,10 @@ bool TDestinationFolder::OpenDestination(bool create) {
 }
 
 TDestinationFolder::TCached* TDestinationFolder::Find(std::string_view chain) {
-    for (TCached& cached : FCache) {
-        if (cached.Chain == chain) {
-            cached.LastUse = ++FUses;
-            return &cached;
-        }
-    }
-    return nullptr;
+    const auto found = FIndex.find(chain);
+    if (found == FIndex.end()) return nullptr;
+    FCache.splice(FCache.begin(), FCache, found->second);
+    return &FCache.front();
 }
 
 int TDestinationFolder::Cached(std::string_view chain) {
@@ -79,14 +90,22 @@ int TDestinationFolder::Cached(std::string_view chain) {
 }
 
 int TDestinationFolder::Remember(std::string chain, int handle, bool madeByRun) {
-    if (FCache.size() == kCachedFolders) {
-        const auto oldest =
-            std::min_element(FCache.begin(), FCache.end(),
-                             [](const TCached& a, const TCached& b) { return a.LastUse < b.LastUse; });
-        ::close(oldest->Handle);
-        FCache.erase(oldest);
+    // Only a chain that was not found gets here; should one come again, its
+    // newer handle takes the place of the old.
+    if (TCached* known = Find(chain)) {
+        ::close(known->Handle);
+        known->Handle = handle;
+        known->MadeByRun = madeByRun;
+        return handle;
     }
-    FCache.push_back({std::move(chain), handle, ++FUses, madeByRun});
+    if (FCache.size() >= FCapacity) {
+        const TCached& oldest = FCache.back();
+        ::close(oldest.Handle);
+        FIndex.erase(std::string_view(oldest.Chain));
+        FCache.pop_back();
+    }
+    FCache.push_front({std::move(chain), handle, madeByRun});
+    FIndex.emplace(std::string_view(FCache.front().Chain), FCache.begin());
     return handle;
 }
 

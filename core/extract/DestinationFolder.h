@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 // The destination folder of one run, held open, and the folders below it,
 // each opened relative to a handle the run holds, never by a path that the
@@ -16,15 +18,18 @@
 // a folder swapped for a link by another process while the run goes on cannot
 // lead a file outside; the destination folder itself may be a link.
 //
-// Archives are written folder by folder, so the last few folders stay open: a
-// file in one of them costs no walk.
+// The folders used last stay open, as many as the process's descriptor limit
+// comfortably allows: a file in one of them costs no walk, also when the
+// archive's order jumps between folders.
 class TDestinationFolder {
   public:
     // `path` is normalised already (NormaliseDestinationFolder). Nothing is
     // opened or created yet. Folders are created holding `creationLock`
     // when one is given, so that writers on several threads never create the
-    // same folder at once.
-    explicit TDestinationFolder(std::string path, std::mutex* creationLock = nullptr);
+    // same folder at once; `writers` objects at most share the process's
+    // descriptors.
+    explicit TDestinationFolder(std::string path, std::mutex* creationLock = nullptr,
+                                std::size_t writers = 1);
     ~TDestinationFolder();
     TDestinationFolder(const TDestinationFolder&) = delete;
     TDestinationFolder& operator=(const TDestinationFolder&) = delete;
@@ -45,12 +50,20 @@ class TDestinationFolder {
     // by name). Failed: a folder could not be made or a file is in the way.
     TOpened OpenChain(std::string_view folderPart);
 
+    // How many folders one of `writers` objects keeps open, from the
+    // descriptor limit now.
+    static std::size_t CacheCapacity(std::size_t writers);
+
   private:
     struct TCached {
         std::string Chain; // components joined by "/", none empty or "."
         int Handle;
-        std::uint64_t LastUse;
         bool MadeByRun = false; // its last component was created by this object
+    };
+    // Hashes the views in FIndex and the chains looked up, alike.
+    struct TChainHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view chain) const { return std::hash<std::string_view>{}(chain); }
     };
 
     bool OpenDestination(bool create);
@@ -62,8 +75,10 @@ class TDestinationFolder {
     const std::string FPath;
     std::mutex* const FCreationLock;
     int FHandle = -1;
-    std::vector<TCached> FCache;
-    std::uint64_t FUses = 0;
+    const std::size_t FCapacity;
+    // Most recently used first; FIndex's keys view the chains held here.
+    std::list<TCached> FCache;
+    std::unordered_map<std::string_view, std::list<TCached>::iterator, TChainHash, std::equal_to<>> FIndex;
 };
 
 // The components of a host relative folder path joined by "/", without empty

@@ -15,7 +15,8 @@ TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFold
                            TExtractReport& report, TRunShared* shared)
     : FReader(reader), FNames(NamesOf(options)), FDestinationPath(destinationFolder),
       FStepProgress(stepProgress), FOptions(options), FReport(report), FShared(shared),
-      FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr) {
+      FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr,
+                   std::max(options.Jobs, 1u)) {
     FReport = {};
 }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -174,3 +178,72 @@ TEST(ExtractFilesTo, DataCutShortEndsTheRunAndKeepsThePartialFile) {
 }
 
 } // namespace
+
+namespace {
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+// Lowers the soft limit on open descriptors while it lives.
+class TDescriptorLimit {
+  public:
+    explicit TDescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &FSaved);
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~TDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &FSaved); }
+    TDescriptorLimit(const TDescriptorLimit&) = delete;
+    TDescriptorLimit& operator=(const TDescriptorLimit&) = delete;
+
+  private:
+    rlimit FSaved{};
+};
+
+} // namespace
+
+// Folders stay open between files, but never so many that the process runs
+// out of descriptors: an archive whose order jumps over more folders than the
+// limit allows, visiting each twice, still comes out whole.
+TEST(ExtractFilesTo, FoldersInJumpingOrderStayWithinTheDescriptorLimit) {
+    std::vector<rcftest::FileDescription> files;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int folder = 0; folder < 200; ++folder)
+            files.push_back({"d" + std::to_string(folder) + "\\sub\\f" + std::to_string(pass) + ".txt",
+                             std::to_string(folder * 10 + pass), 0});
+    TOpenArchive archive(files);
+    for (const unsigned jobs : {1u, 2u, 8u}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = archive.Target("out" + std::to_string(jobs));
+        constexpr rlim_t kLimit = 128;
+        std::size_t most = 0;
+        TExtractReport report;
+        TExtractRunOptions options;
+        options.Jobs = jobs;
+        {
+            const TDescriptorLimit limit(kLimit);
+            std::mutex counting;
+            ExtractFilesTo(
+                archive.Reader(), out,
+                [&](const std::string&) {
+                    const std::lock_guard lock(counting);
+                    most = std::max(most, OpenDescriptors());
+                    return false;
+                },
+                report, options);
+        }
+        EXPECT_EQ(report.Written, 400);
+        EXPECT_LT(most, kLimit);
+        const Tree tree = ListTree(out);
+        for (int folder = 0; folder < 200; ++folder)
+            for (int pass = 0; pass < 2; ++pass) {
+                const std::string path =
+                    "d" + std::to_string(folder) + "/sub/f" + std::to_string(pass) + ".txt";
+                ASSERT_EQ(tree.count(path), 1u) << path;
+                EXPECT_EQ(tree.at(path), std::to_string(folder * 10 + pass)) << path;
+            }
+    }
+}
