@@ -430,7 +430,8 @@ def render(results, profiles, seed, versions, argv, work):
                "rounds, one run of each command per round and each round starting with the next command, "
                "after one untimed warm-up round, so that a slow spell of the machine falls on all of them "
                "alike; the statistics are over the timed rounds. For extraction every run starts with an empty destination "
-               "(`--prepare 'rm -rf DEST && mkdir DEST'`, not timed). "
+               "and nothing left to write back from the run before "
+               "(`--prepare 'rm -rf DEST && mkdir DEST && sync'`, not timed). "
                "Peak RSS is `/usr/bin/time -f %M` of one more run. Every format holds the same files, "
                "written from one seeded description: the RCF archive by our own writer, the tar in GNU "
                "format and the zip with method \"stored\" (as `zip -0`) by Python's tarfile and zipfile, "
@@ -505,7 +506,9 @@ def main():
     seven = ensure_tools()
     cli, pack = build_tools(os.path.abspath(args.build), args.work)
     dest = os.path.join(args.work, "dest")
-    prepare = f"rm -rf {shlex.quote(dest)} && mkdir {shlex.quote(dest)}"
+    # The sync writes out what the run before left in the page cache, so that no command pays for
+    # the writeback of another's files (with large files that decided the ratio more than the copy).
+    prepare = f"rm -rf {shlex.quote(dest)} && mkdir {shlex.quote(dest)} && sync"
 
     results = {}
     for name in profiles:
