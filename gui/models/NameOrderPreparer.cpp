@@ -2,7 +2,26 @@
 
 #include "gui/models/WordSort.h"
 
+#include "core/archive/uRcfReader.h"
+
+#include <algorithm>
+#include <thread>
 #include <utility>
+
+namespace {
+
+// Fewer entries than this a part are made faster by one thread than by
+// starting another.
+constexpr std::int32_t kLeastEntriesPerPart = 50000;
+
+// One part of the names per processor: the keys, most of the time, are made
+// by the collator one name at a time and gain from every core.
+int PartsFor(std::int32_t entries) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(std::clamp<std::int32_t>(entries / kLeastEntriesPerPart, 1, cores));
+}
+
+} // namespace
 
 TNameOrderPreparer::TNameOrderPreparer(std::string collationLocale, QObject* parent)
     : QObject(parent), FLocale(std::move(collationLocale)) {}
@@ -20,7 +39,8 @@ void TNameOrderPreparer::Prepare(const TRcfReader& reader, const TNameCodec& nam
             auto result = std::make_shared<std::optional<TArchiveNameOrder>>();
             try {
                 const TWordSortCollator collator(FLocale);
-                *result = TArchiveNameOrder::Compute(reader, collator, names, &FCancel);
+                *result =
+                    TArchiveNameOrder::Compute(reader, collator, names, &FCancel, PartsFor(reader.Count()));
             } catch (...) {
                 // Without the order the list sorts every set of matches itself.
             }
