@@ -1,12 +1,16 @@
 #include "gui/models/NameOrderPreparer.h"
 
-#include "gui/models/WordSort.h"
-
 #include "core/archive/uRcfReader.h"
+#include "gui/models/WordSort.h"
 
 #include <algorithm>
 #include <thread>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,6 +23,18 @@ constexpr std::int32_t kLeastEntriesPerPart = 50000;
 int PartsFor(std::int32_t entries) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return static_cast<int>(std::clamp<std::int32_t>(entries / kLeastEntriesPerPart, 1, cores));
+}
+
+// The order is wanted soon, but never before the window's own work: with the
+// window's thread and a thread per core all runnable, the window would get
+// only part of a core, and paint and answer keys that much later. Threads
+// started from this one inherit its priority.
+void YieldToTheWindowThread() {
+#if defined(__linux__)
+    // Linux keeps the nice value per thread, and raising it needs no rights.
+    constexpr int kNiceness = 5;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+#endif
 }
 
 } // namespace
@@ -35,6 +51,7 @@ void TNameOrderPreparer::Prepare(const TRcfReader& reader, const TNameCodec& nam
     FCancel.store(false);
     const unsigned run = FRun;
     FThread = std::thread([this, &reader, &names, run] {
+        YieldToTheWindowThread();
         try {
             auto result = std::make_shared<std::optional<TArchiveNameOrder>>();
             try {
