@@ -9,7 +9,8 @@
 //
 // By default the queries are typed once the name order is ready; with
 // --right-after-load each round loads the archive again and types at once,
-// while the order is being computed. Offscreen unless QT_QPA_PLATFORM says
+// while the order may still be being computed, and the loads' own times are
+// given too, since the order is made while the archive loads. Offscreen unless QT_QPA_PLATFORM says
 // otherwise; under xvfb-run set QT_QPA_PLATFORM=xcb.
 #include "bench/ProcessStatus.h"
 #include "bench/archive/BenchArchive.h"
@@ -158,8 +159,15 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowExposed(&window)) std::fputs("the window was not exposed\n", stderr);
+    std::vector<double> loadMs;
+    const auto load = [&] {
+        QElapsedTimer loading;
+        loading.start();
+        window.LoadArchive(archive);
+        loadMs.push_back(static_cast<double>(loading.nsecsElapsed()) / 1e6);
+    };
     const long before = StatusKiB("VmRSS");
-    window.LoadArchive(archive);
+    load();
     const long loaded = StatusKiB("VmRSS");
     const long loadPeak = StatusKiB("VmHWM");
     QElapsedTimer preparing;
@@ -187,7 +195,7 @@ int main(int argc, char** argv) {
     for (const TQuery& query : kQueries) {
         std::vector<double> firstScreen, complete, lateness;
         for (int round = 0; round < rounds; ++round) {
-            if (rightAfterLoad) window.LoadArchive(archive);
+            if (rightAfterLoad) load();
             window.cbAllFolders->setChecked(true);
             window.edFilter->clear();
             if (!rightAfterLoad) WaitIdle(200);
@@ -213,5 +221,7 @@ int main(int argc, char** argv) {
             *std::max_element(lateness.begin(), lateness.end()));
         std::fflush(stdout);
     }
+    std::printf("load %.0f ms (median of %zu loads; worst %.0f ms)\n", Median(loadMs), loadMs.size(),
+                *std::max_element(loadMs.begin(), loadMs.end()));
     return wrong ? 1 : 0;
 }

@@ -148,6 +148,7 @@ bool TArchive::Load(const std::string& path, ILoadObserver& observer) {
     Release(observer);
     observer.ProgressText("Loading archive...");
     FReader.Open(path);
+    observer.ReaderOpened();
     StartTree(std::string(PathFileName(path)), observer);
     if (!FileEntries(observer)) {
         Release(observer);
@@ -248,6 +249,7 @@ void TArchive::Close(ILoadObserver& observer) {
 
 void TArchive::Release(ILoadObserver& observer) {
     FLoaded = false;
+    observer.ReaderClosing();
     FReader.Close();
     observer.TreeAboutToBeCleared();
     FreeTree(std::move(FRoot));

@@ -29,6 +29,13 @@ class ILoadObserver : public ITreeObserver {
     // Asked right after each ProcessEvents: true ends the load, which then
     // leaves nothing loaded.
     virtual bool CancelRequested() { return false; }
+    // In Load, once the reader has opened and before anything is filed: the
+    // names can be read from now on, from any thread, until ReaderClosing.
+    virtual void ReaderOpened() {}
+    // Before the reader closes, in Load and Close alike (also when nothing is
+    // open): whatever reads its names elsewhere must have stopped when it
+    // returns.
+    virtual void ReaderClosing() {}
 
   protected:
     ~ILoadObserver() = default;

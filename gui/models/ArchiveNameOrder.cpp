@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,58 @@ std::uint64_t BigEndianAt(std::string_view key, std::size_t offset) {
     return value;
 }
 
+// Entries split into contiguous parts of nearly equal size, at least one.
+class TEntryParts {
+  public:
+    TEntryParts(std::int32_t entries, int parts)
+        : FCount(std::max(1, std::min(parts, static_cast<int>(std::max<std::int32_t>(entries, 1))))),
+          FSize(entries / FCount + (entries % FCount != 0 ? 1 : 0)), FEntries(entries) {}
+    int Count() const { return FCount; }
+    std::int32_t Begin(int part) const { return std::min(FEntries, part * FSize); }
+    std::int32_t End(int part) const { return Begin(part + 1); }
+    int PartOf(std::int32_t entry) const { return FSize == 0 ? 0 : entry / FSize; }
+
+  private:
+    int FCount;
+    std::int32_t FSize;
+    std::int32_t FEntries;
+};
+
+std::string_view KeyOf(const std::vector<TKeyTable>& keys, const TEntryParts& split, std::int32_t entry) {
+    const int part = split.PartOf(entry);
+    return keys[static_cast<std::size_t>(part)].Key(entry - split.Begin(part));
+}
+
+// The comparison `less`, which looks at `stop` now and then and leaves by
+// throwing once it is set.
+template <class FLess, class FStop> auto StoppableLess(const FLess& less, const FStop& stop) {
+    return [&less, &stop, comparisons = std::uint32_t{0}](const TSortItem& a, const TSortItem& b) mutable {
+        if (++comparisons % kComparisonsBetweenChecks == 0 && stop()) throw TCancelled();
+        return less(a, b);
+    };
+}
+
+// False when stopped; the items are then in no particular order.
+template <class FIt, class FLess, class FStop>
+bool SortChecked(FIt begin, FIt end, const FLess& less, const FStop& stop) {
+    try {
+        std::sort(begin, end, StoppableLess(less, stop));
+    } catch (const TCancelled&) {
+        return false;
+    }
+    return true;
+}
+
+template <class FIt, class FLess, class FStop>
+bool MergeChecked(FIt begin, FIt middle, FIt end, const FLess& less, const FStop& stop) {
+    try {
+        std::inplace_merge(begin, middle, end, StoppableLess(less, stop));
+    } catch (const TCancelled&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FileNameText(std::string_view archiveName, const TNameCodec& names) {
@@ -99,29 +153,66 @@ std::vector<std::int32_t> SortByFileName(const TRcfReader& reader, const TWordSo
 std::optional<TArchiveNameOrder> TArchiveNameOrder::Compute(const TRcfReader& reader,
                                                             const TWordSortCollator& collator,
                                                             const TNameCodec& names,
-                                                            const std::atomic<bool>* cancel) {
+                                                            const std::atomic<bool>* cancel, int parts) {
     const std::int32_t count = reader.Count();
-    TKeyTable keys;
-    keys.Reserve(static_cast<std::size_t>(count));
+    const TEntryParts split(count, parts);
+    std::vector<TKeyTable> keys(static_cast<std::size_t>(split.Count()));
     std::vector<TSortItem> items(static_cast<std::size_t>(count));
-    for (std::int32_t entry = 0; entry < count; ++entry) {
-        if (entry % kKeysBetweenChecks == 0 && IsCancelled(cancel)) return std::nullopt;
-        keys.Append(collator, names, reader.FileNameView(entry));
-        const std::string_view key = keys.Key(entry);
-        items[static_cast<std::size_t>(entry)] = {BigEndianAt(key, 0), BigEndianAt(key, 8), entry};
+    // Set when a part fails, so that the others give up early too.
+    std::atomic<bool> failed{false};
+    const auto stop = [cancel, &failed] {
+        return IsCancelled(cancel) || failed.load(std::memory_order_relaxed);
+    };
+    const auto less = [&keys, &split](const TSortItem& a, const TSortItem& b) {
+        if (a.High != b.High) return a.High < b.High;
+        if (a.Low != b.Low) return a.Low < b.Low;
+        const int byKey = KeyOf(keys, split, a.Entry).compare(KeyOf(keys, split, b.Entry));
+        return byKey != 0 ? byKey < 0 : a.Entry < b.Entry;
+    };
+    // Each part makes its keys and sorts its items on a thread of its own,
+    // with a collator of its own; the sorted parts are merged at the end.
+    const auto keyAndSortPart = [&](int part, const TWordSortCollator& partCollator) {
+        const std::int32_t begin = split.Begin(part);
+        const std::int32_t end = split.End(part);
+        TKeyTable& table = keys[static_cast<std::size_t>(part)];
+        table.Reserve(static_cast<std::size_t>(end - begin));
+        for (std::int32_t entry = begin; entry < end; ++entry) {
+            if ((entry - begin) % kKeysBetweenChecks == 0 && stop()) return false;
+            table.Append(partCollator, names, reader.FileNameView(entry));
+            const std::string_view key = table.Key(entry - begin);
+            items[static_cast<std::size_t>(entry)] = {BigEndianAt(key, 0), BigEndianAt(key, 8), entry};
+        }
+        return SortChecked(items.begin() + begin, items.begin() + end, less, stop);
+    };
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(split.Count()));
+    std::vector<char> done(static_cast<std::size_t>(split.Count()), 0);
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (int part = 1; part < split.Count(); ++part)
+                helpers.emplace_back([&, part] {
+                    try {
+                        const TWordSortCollator own(collator.Locale());
+                        done[static_cast<std::size_t>(part)] = keyAndSortPart(part, own);
+                    } catch (...) {
+                        errors[static_cast<std::size_t>(part)] = std::current_exception();
+                    }
+                    if (done[static_cast<std::size_t>(part)] == 0) failed.store(true);
+                });
+            done[0] = keyAndSortPart(0, collator);
+        } catch (...) {
+            failed.store(true);
+            throw; // the helpers are joined on the way out
+        }
+        if (done[0] == 0) failed.store(true);
     }
-    std::uint32_t comparisons = 0;
-    try {
-        std::sort(items.begin(), items.end(), [&](const TSortItem& a, const TSortItem& b) {
-            if (++comparisons % kComparisonsBetweenChecks == 0 && IsCancelled(cancel)) throw TCancelled();
-            if (a.High != b.High) return a.High < b.High;
-            if (a.Low != b.Low) return a.Low < b.Low;
-            const int byKey = keys.Key(a.Entry).compare(keys.Key(b.Entry));
-            return byKey != 0 ? byKey < 0 : a.Entry < b.Entry;
-        });
-    } catch (const TCancelled&) {
-        return std::nullopt;
-    }
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+    if (std::count(done.begin(), done.end(), 0) != 0) return std::nullopt;
+    for (int part = 1; part < split.Count(); ++part)
+        if (!MergeChecked(items.begin(), items.begin() + split.Begin(part), items.begin() + split.End(part),
+                          less, stop))
+            return std::nullopt;
     std::vector<std::int32_t> sorted;
     sorted.reserve(items.size());
     for (const TSortItem& item : items)

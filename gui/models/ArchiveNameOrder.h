@@ -37,11 +37,15 @@ class TArchiveNameOrder {
     // Names read with `names`, which, like the reader, must outlive the call.
     // Empty when `cancel` was set meanwhile. The reader must stay open and
     // unchanged until it returns; it may run on any thread, with a collator
-    // that no other thread uses meanwhile.
+    // that no other thread uses meanwhile. The entries are split into `parts`
+    // (fewer when there are fewer entries) whose keys are made and sorted on
+    // threads of their own, the first on the calling thread, each other with
+    // a collator made for the same locale; the order is the same for any
+    // number of parts.
     static std::optional<TArchiveNameOrder> Compute(const TRcfReader& reader,
                                                     const TWordSortCollator& collator,
                                                     const TNameCodec& names,
-                                                    const std::atomic<bool>* cancel = nullptr);
+                                                    const std::atomic<bool>* cancel = nullptr, int parts = 1);
 
     // `entries`, ascending indices below EntryCount(), in the list's order:
     // the same as SortByFileName gives them.

@@ -104,12 +104,15 @@ class TfrmMain : public QMainWindow {
     // events, and until the list shows its matches in the list's order (as
     // the archive holds them meanwhile).
     bool FilterSearchRunning() const { return FSearchRunning; }
-    // Computes, off the event loop, the order of every file name of the
-    // archive, which sorts the matches of every later search across folders;
-    // again whenever the names' display text changes.
-    void PrepareNameOrder();
+    // Computes, off the event loop, the order of every file name of the open
+    // reader as `names` reads them, which sorts the matches of every later
+    // search across folders: from the moment a load has read the names, and
+    // again whenever their display text changes. Dropped as the reader closes.
+    void PrepareNameOrder(const TNameCodec& names);
     // True until that order is ready.
     bool NameOrderPending() const;
+    // True once it is ready, until it is dropped.
+    bool NameOrderReady() const;
 
     // Handlers.
     void FormCreate();

@@ -98,6 +98,9 @@ void TfrmMain::SetNameEncoding(ECodePage page) {
     const bool acrossFolders = cbAllFolders->isChecked();
     if (Preview) Preview->Clear();
     LeaveArchiveSearch();
+    // The list's order of names is that of their texts, which change; the
+    // reader stays, so the new order is made while the tree is rebuilt.
+    if (FArchiveLoaded) PrepareNameOrder(TNameCodec::For(page));
     {
         BeginTreeUpdate();
         struct TEndUpdate {
@@ -112,8 +115,6 @@ void TfrmMain::SetNameEncoding(ECodePage page) {
     CheckNameEncodingAction();
     KeepCodePage(*FRecentStore, page);
     if (!FArchiveLoaded) return;
-    // The list's order of names is that of their texts, which have changed.
-    PrepareNameOrder();
     // The filter's text is the same; its bytes are those of the new code page.
     FilterChanged();
     TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, Names());

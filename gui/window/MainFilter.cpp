@@ -2,9 +2,9 @@
 // the names that match, or with "All folders" lists the matches of the whole
 // archive, searched in slices between events so that typing stays responsive.
 // The matches are sorted through the order of every name of the archive,
-// computed on another thread after the load, which also gives the first
-// screen of a search's rows before it has looked at every entry; until it is
-// ready many matches show in the archive's order.
+// computed on other threads from the moment the load has read the names,
+// which also gives the first screen of a search's rows before it has looked
+// at every entry; until it is ready many matches show in the archive's order.
 #include "core/search/NameSearch.h"
 #include "gui/models/ArchiveNameOrder.h"
 #include "gui/models/DirectoryTreeModel.h"
@@ -238,12 +238,16 @@ void TfrmMain::NameOrderFinished() {
     lvFiles->scrollTo(at);
 }
 
-void TfrmMain::PrepareNameOrder() {
-    if (FArchiveLoaded) FNameOrder->Prepare(Reader(), Names());
+void TfrmMain::PrepareNameOrder(const TNameCodec& names) {
+    FNameOrder->Prepare(Reader(), names);
 }
 
 bool TfrmMain::NameOrderPending() const {
     return FNameOrder->Preparing();
+}
+
+bool TfrmMain::NameOrderReady() const {
+    return FNameOrder->Order() != nullptr;
 }
 
 void TfrmMain::ShowFilterCount(std::size_t inScope) {
@@ -263,9 +267,7 @@ void TfrmMain::LeaveArchiveSearch() {
 }
 
 void TfrmMain::ClearFilter() {
-    // Comes before the archive closes or another loads, which the thread
-    // computing the name order must not see.
-    FNameOrder->Drop();
+    // The name order stays: it is dropped where the reader closes.
     LeaveArchiveSearch();
     const QSignalBlocker quiet(edFilter);
     edFilter->clear();

@@ -52,6 +52,11 @@ void TfrmMain::LoadArchive(const std::string& path) {
         TfrmMain& W;
     };
     TLoadScope scope(*this);
+    // The order of a load that failed or was cancelled belongs to no archive
+    // shown; a cancelled one was dropped as the reader closed.
+    TAtScopeEnd dropUnlessLoaded([this] {
+        if (!FArchiveLoaded) FNameOrder->Drop();
+    });
     FArchiveLoaded = false;
     // Loading closes the archive shown first.
     if (Preview) Preview->Clear();
@@ -62,14 +67,14 @@ void TfrmMain::LoadArchive(const std::string& path) {
         if (!FArchive->Load(path, *FLoadView)) return;
         tvDirectories->expandAll();
     }
-    // Whatever was typed while the load pumped events applied to nothing.
+    // Whatever was typed while the load pumped events applied to nothing; the
+    // name order begun in the load goes on.
     ClearFilter();
     FocusAndSelectRoot();
     ShowFileCount();
     AddRecentFile(path);
     SetOpenAgainEnabled(true);
     FArchiveLoaded = true;
-    PrepareNameOrder();
 }
 
 void TfrmMain::CloseArchive() {
@@ -77,6 +82,7 @@ void TfrmMain::CloseArchive() {
     // Nothing of the closing archive may be shown or loaded any more.
     if (Preview) Preview->Clear();
     ClearFilter();
+    FNameOrder->Drop();
     BeginTreeUpdate();
     TAtScopeEnd update([this] { EndTreeUpdate(); });
     FArchive->Close(*FLoadView);

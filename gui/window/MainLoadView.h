@@ -3,6 +3,7 @@
 // The window as loading sees it: the status line, the tree model and the event
 // pump. Only the window's own files include this.
 #include "gui/models/DirectoryTreeModel.h"
+#include "gui/models/NameOrderPreparer.h"
 #include "gui/window/Main.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,10 @@ class TfrmMain::TLoadView final : public ILoadObserver {
         W.FTreeModel->NodeAboutToBeAdded(parent, row);
     }
     void NodeAdded(TDirectoryNode* node) override { W.FTreeModel->NodeAdded(node); }
+    // The name order is made from the reader's names alone, so it is made
+    // while the tree is being filled.
+    void ReaderOpened() override { W.PrepareNameOrder(W.Names()); }
+    void ReaderClosing() override { W.FNameOrder->Drop(); }
     void ProcessEvents() override {
         // A human reads no more than a few status texts a second.
         if (!W.FStatusShown.isValid() || W.FStatusShown.elapsed() >= 40) W.ShowStatusText();

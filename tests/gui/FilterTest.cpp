@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,58 @@ TEST_F(FilterTest, EachArchiveSortsItsMatchesByItsOwnNames) {
     QTRY_VERIFY(!Window->FilterSearchRunning());
     EXPECT_EQ(Column(0), (QStringList{"n94000.dds", "n94001.dds", "n94002.dds", "n94003.dds", "n94004.dds",
                                       "n94005.dds", "n94006.dds", "n94007.dds", "n94008.dds", "n94009.dds"}));
+}
+
+// Names in the reverse of their order, in `folders` folders: the load pumps
+// events at the first entry of each.
+std::vector<std::string> ReversedNames(int count, int folders) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("f" + std::to_string(i % folders) + "\\n" + std::to_string(99999 - i) + ".dds");
+    return names;
+}
+
+TEST_F(FilterTest, TheNameOrderIsMadeWhileTheArchiveLoadsAndKeptAfterwards) {
+    bool pendingInLoad = false;
+    bool readyInLoad = false;
+    // Runs at the load's first pump, and waits there for the order.
+    QTimer::singleShot(0, Window.get(), [&] {
+        pendingInLoad = Window->LoadRunning() && Window->NameOrderPending();
+        QElapsedTimer waited;
+        waited.start();
+        while (Window->NameOrderPending() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        readyInLoad = Window->LoadRunning() && Window->NameOrderReady();
+    });
+    Open(ReversedNames(6000, 50), "many.rcf");
+    EXPECT_TRUE(pendingInLoad) << "begun once the names were read, before the tree was filled";
+    ASSERT_TRUE(readyInLoad);
+    EXPECT_TRUE(Window->NameOrderReady()) << "the end of the load keeps the order of the archive it loaded";
+    SearchEverywhere("n9");
+    QStringList expected;
+    for (int number = 94000; number <= 99999; ++number)
+        expected << QStringLiteral("n%1.dds").arg(number);
+    EXPECT_EQ(Column(0), expected);
+}
+
+TEST_F(FilterTest, AnArchiveThatFailsToLoadLeavesNoNameOrder) {
+    Open(ReversedNames(6000, 7), "first.rcf");
+    QTRY_VERIFY(!Window->NameOrderPending());
+    ASSERT_TRUE(Window->NameOrderReady());
+    Dialogs->OpenAnswers.push_back(FromHost(Dir.File("missing.rcf")));
+    Window->ffnen1->trigger();
+    EXPECT_FALSE(Window->ArchiveLoaded());
+    EXPECT_FALSE(Window->NameOrderPending());
+    EXPECT_FALSE(Window->NameOrderReady());
+
+    // Pending still when the next load replaces the archive: only the order
+    // of the names now loaded is made and kept.
+    Open(ReversedNames(6000, 7), "second.rcf");
+    Open({"b\\n2.dds", "a\\n1.dds", "n3.dds"}, "third.rcf");
+    QTRY_VERIFY(!Window->NameOrderPending());
+    ASSERT_TRUE(Window->NameOrderReady());
+    SearchEverywhere("n");
+    EXPECT_EQ(Column(0), (QStringList{"n1.dds", "n2.dds", "n3.dds"}));
 }
 
 TEST_F(FilterTest, ANewArchiveClearsTheFilter) {

@@ -196,6 +196,19 @@ TEST_F(NameEncodingTest, MatchesAcrossFoldersSortByTheTextsOfTheCodePage) {
     EXPECT_EQ(ListNames(), (QStringList{"b.txt", "c.txt", QString::fromUtf8("а.txt")}));
 }
 
+TEST_F(NameEncodingTest, TheNameOrderIsMadeAgainForTheTextsOfTheCodePage) {
+    Open({"x\\b.txt", "y\\\xE0.txt", "z\\c.txt"});
+    QTRY_VERIFY(!Window->NameOrderPending());
+    Choose(ECodePage::Windows1251);
+    QTRY_VERIFY(!Window->NameOrderPending());
+    // Ready, the order sorts the matches: they sort as the new texts do.
+    ASSERT_TRUE(Window->NameOrderReady());
+    Window->cbAllFolders->setChecked(true);
+    Window->edFilter->insert("*.txt");
+    QTRY_VERIFY(!Window->FilterSearchRunning());
+    EXPECT_EQ(ListNames(), (QStringList{"b.txt", "c.txt", QString::fromUtf8("а.txt")}));
+}
+
 TEST_F(NameEncodingTest, TextPreviewsFollowTheCodePageUnlessMarked) {
     const std::string path = Dir.File("texts.rcf");
     rcftest::WriteBytes(path, rcftest::BuildSimple({

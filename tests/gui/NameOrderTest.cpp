@@ -97,16 +97,23 @@ TEST_F(NameOrderTest, PreparedOrderSortsAsThePlainCollationSort) {
         sets.push_back(some);
     }
     for (const std::string locale : {"", "en_US", "de_DE", "sv_SE"}) {
-        SCOPED_TRACE(locale);
         const TWordSortCollator collator(locale);
-        const std::optional<TArchiveNameOrder> order = TArchiveNameOrder::Compute(Reader, collator, kWestern);
-        ASSERT_TRUE(order);
-        EXPECT_EQ(order->EntryCount(), Reader.Count());
-        for (const std::vector<std::int32_t>& set : sets) {
-            SCOPED_TRACE(set.size());
-            const std::vector<std::int32_t> expected = PlainCollationSort(Reader, collator, set);
-            EXPECT_EQ(order->Sort(set), expected);
-            EXPECT_EQ(SortByFileName(Reader, collator, kWestern, set), expected);
+        // Split in parts, the equal names and the names alike far beyond
+        // their first bytes fall into different parts and meet in the merge.
+        for (const int parts : {1, 2, 3, 7, 100}) {
+            SCOPED_TRACE(locale + ", " + std::to_string(parts) + " parts");
+            const std::optional<TArchiveNameOrder> order =
+                TArchiveNameOrder::Compute(Reader, collator, kWestern, nullptr, parts);
+            ASSERT_TRUE(order);
+            EXPECT_EQ(order->EntryCount(), Reader.Count());
+            for (const std::vector<std::int32_t>& set : sets) {
+                SCOPED_TRACE(set.size());
+                const std::vector<std::int32_t> expected = PlainCollationSort(Reader, collator, set);
+                EXPECT_EQ(order->Sort(set), expected);
+                if (parts == 1) {
+                    EXPECT_EQ(SortByFileName(Reader, collator, kWestern, set), expected);
+                }
+            }
         }
     }
 }
@@ -114,7 +121,21 @@ TEST_F(NameOrderTest, PreparedOrderSortsAsThePlainCollationSort) {
 TEST_F(NameOrderTest, ACancelledComputationGivesNoOrder) {
     const TWordSortCollator collator("");
     const std::atomic<bool> cancelled{true};
-    EXPECT_FALSE(TArchiveNameOrder::Compute(Reader, collator, kWestern, &cancelled));
+    for (const int parts : {1, 3})
+        EXPECT_FALSE(TArchiveNameOrder::Compute(Reader, collator, kWestern, &cancelled, parts)) << parts;
+}
+
+TEST(NameOrderOfNoEntries, IsEmptyInAnyNumberOfParts) {
+    rcftest::TempDir dir;
+    TRcfReader empty;
+    empty.Open(WriteArchive(dir, "empty.rcf", {}));
+    const TWordSortCollator collator("");
+    for (const int parts : {1, 2}) {
+        const std::optional<TArchiveNameOrder> order =
+            TArchiveNameOrder::Compute(empty, collator, kWestern, nullptr, parts);
+        ASSERT_TRUE(order) << parts;
+        EXPECT_EQ(order->EntryCount(), 0);
+    }
 }
 
 TEST_F(NameOrderTest, PreparerHandsOverTheOrderOfTheLastArchiveOnly) {

@@ -35,6 +35,12 @@ class TRecordingObserver final : public ILoadObserver {
         if (OnPump) OnPump();
     }
     bool CancelRequested() override { return CancelAtPump > 0 && Pumps >= CancelAtPump; }
+    // What the reader holds as it opens and as it is about to close.
+    void ReaderOpened() override {
+        const bool filed = Watched != nullptr && Watched->Root() != nullptr;
+        ReaderEvents.push_back("opened " + FirstName() + (filed ? " with a tree" : ""));
+    }
+    void ReaderClosing() override { ReaderEvents.push_back("closing " + FirstName()); }
 
     std::string Status;
     Strings StatusHistory;
@@ -42,6 +48,14 @@ class TRecordingObserver final : public ILoadObserver {
     int Pumps = 0;
     int CancelAtPump = 0;
     std::function<void()> OnPump;
+    const TArchive* Watched = nullptr;
+    Strings ReaderEvents;
+
+  private:
+    std::string FirstName() const {
+        if (Watched == nullptr || !Watched->Reader().IsOpen()) return "nothing";
+        return Watched->Reader().Count() > 0 ? Watched->Reader().FileName(0) : "no names";
+    }
 };
 
 class ArchiveTest : public ::testing::Test {
@@ -282,6 +296,36 @@ TEST_F(ArchiveTest, CancelAtAPumpLeavesNothingLoaded) {
     View.CancelAtPump = 0;
     EXPECT_TRUE(Archive.Load(Write(names, "again.rcf"), View));
     EXPECT_EQ(Root().Children.size(), 20u) << "a cancelled load leaves nothing in the way of the next";
+}
+
+// Another thread may read the names from the opening on: it must learn of it
+// before anything is filed, and be stopped while the names are still there.
+TEST_F(ArchiveTest, TellsWhenTheReaderOpensAndBeforeItCloses) {
+    View.Watched = &Archive;
+    Load(Write({"a\\1", "b\\2"}, "one.rcf"));
+    EXPECT_EQ(View.ReaderEvents, (Strings{"closing nothing", "opened a\\1"})) << "opened before any filing";
+    Load(Write({"c\\3"}, "two.rcf"));
+    Archive.SetCodePage(ECodePage::ShiftJis, View);
+    Archive.SetCodePage(ECodePage::Windows1252, View);
+    EXPECT_EQ(View.ReaderEvents, (Strings{"closing nothing", "opened a\\1", "closing a\\1", "opened c\\3"}))
+        << "a code page changes no reader";
+
+    View.ReaderEvents.clear();
+    Strings names;
+    for (int i = 0; i < 5; ++i)
+        names.push_back("d" + std::to_string(i) + "\\f");
+    View.CancelAtPump = View.Pumps + 2;
+    EXPECT_FALSE(Archive.Load(Write(names, "cancelled.rcf"), View));
+    EXPECT_EQ(View.ReaderEvents, (Strings{"closing c\\3", "opened d0\\f", "closing d0\\f"}))
+        << "a cancelled load closes the reader it opened";
+
+    View.CancelAtPump = 0;
+    Load(Write({"e\\5"}, "three.rcf"));
+    View.ReaderEvents.clear();
+    EXPECT_THROW(Load(Dir.File("missing.rcf")), ECoreError);
+    Archive.Close(View);
+    EXPECT_EQ(View.ReaderEvents, (Strings{"closing e\\5", "closing nothing"}))
+        << "a file that cannot be opened is never reported open";
 }
 
 TEST_F(ArchiveTest, FailedOpenLeavesNothingLoaded) {
