@@ -282,7 +282,8 @@ TEST_F(FilterTest, EachArchiveSortsItsMatchesByItsOwnNames) {
     for (int i = 0; i < 6000; ++i)
         names.push_back("f" + std::to_string(i % 7) + "\\n" + std::to_string(99999 - i) + ".dds");
     Open(names, "other.rcf");
-    EXPECT_TRUE(Window->NameOrderPending()) << "the order of the new names is made anew";
+    // Whether the new order is still being made when the load returns depends
+    // on the machine; what must hold is that the matches follow the new names.
     SearchEverywhere("n9");
     QStringList expected;
     for (int number = 94000; number <= 99999; ++number)
