@@ -96,6 +96,11 @@ void TFileListModel::Replace(const TRcfReader& reader, const std::vector<std::in
     endResetModel();
 }
 
+QModelIndex TFileListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+    return createIndex(row, column);
+}
+
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     return static_cast<int>(FShowsFolders ? FMatches.size() : FRows.size());

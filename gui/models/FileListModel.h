@@ -52,6 +52,9 @@ class TFileListModel final : public QAbstractTableModel {
     // The row that shows `entry`, or -1.
     int RowOf(std::int32_t entry) const;
 
+    // Without the calls to rowCount and columnCount the base class makes: a
+    // view lays out by asking for the index of every row.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
