@@ -52,8 +52,8 @@ class TFileListModel final : public QAbstractTableModel {
     // The row that shows `entry`, or -1.
     int RowOf(std::int32_t entry) const;
 
-    // Without the calls to rowCount and columnCount the base class makes: a
-    // view lays out by asking for the index of every row.
+    // A view lays out by asking for the index of every row; here the bounds
+    // are known without the base class's virtual calls for each one.
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
