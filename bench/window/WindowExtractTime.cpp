@@ -145,5 +145,12 @@ int main(int argc, char** argv) {
                 windowMedian / cliMedian);
     std::printf("median processor time: window %.0f ms, cli %.0f ms, window/cli %.2f\n", Median(windowCpuMs),
                 Median(cliCpuMs), Median(windowCpuMs) / Median(cliCpuMs));
+    // The two sides of one round met the same state of the machine; when it
+    // changes from round to round, the ratio of the medians can pair a fast
+    // window round with a slow one of the command line.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < windowMs.size(); ++i)
+        ratios.push_back(windowMs[i] / cliMs[i]);
+    std::printf("median of the rounds' own ratios: window/cli %.2f\n", Median(ratios));
     return 0;
 }
