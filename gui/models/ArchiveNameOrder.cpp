@@ -100,21 +100,11 @@ template <class FLess, class FStop> auto StoppableLess(const FLess& less, const 
     };
 }
 
-// False when stopped; the items are then in no particular order.
-template <class FIt, class FLess, class FStop>
-bool SortChecked(FIt begin, FIt end, const FLess& less, const FStop& stop) {
+// Runs `work`, whose comparisons come from StoppableLess: false when it was
+// stopped, and the items are then in no particular order.
+template <class FWork> bool FinishedUnlessStopped(const FWork& work) {
     try {
-        std::sort(begin, end, StoppableLess(less, stop));
-    } catch (const TCancelled&) {
-        return false;
-    }
-    return true;
-}
-
-template <class FIt, class FLess, class FStop>
-bool MergeChecked(FIt begin, FIt middle, FIt end, const FLess& less, const FStop& stop) {
-    try {
-        std::inplace_merge(begin, middle, end, StoppableLess(less, stop));
+        work();
     } catch (const TCancelled&) {
         return false;
     }
@@ -182,7 +172,8 @@ std::optional<TArchiveNameOrder> TArchiveNameOrder::Compute(const TRcfReader& re
             const std::string_view key = table.Key(entry - begin);
             items[static_cast<std::size_t>(entry)] = {BigEndianAt(key, 0), BigEndianAt(key, 8), entry};
         }
-        return SortChecked(items.begin() + begin, items.begin() + end, less, stop);
+        return FinishedUnlessStopped(
+            [&] { std::sort(items.begin() + begin, items.begin() + end, StoppableLess(less, stop)); });
     };
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(split.Count()));
     std::vector<char> done(static_cast<std::size_t>(split.Count()), 0);
@@ -210,8 +201,10 @@ std::optional<TArchiveNameOrder> TArchiveNameOrder::Compute(const TRcfReader& re
         if (error) std::rethrow_exception(error);
     if (std::count(done.begin(), done.end(), 0) != 0) return std::nullopt;
     for (int part = 1; part < split.Count(); ++part)
-        if (!MergeChecked(items.begin(), items.begin() + split.Begin(part), items.begin() + split.End(part),
-                          less, stop))
+        if (!FinishedUnlessStopped([&] {
+                std::inplace_merge(items.begin(), items.begin() + split.Begin(part),
+                                   items.begin() + split.End(part), StoppableLess(less, stop));
+            }))
             return std::nullopt;
     std::vector<std::int32_t> sorted;
     sorted.reserve(items.size());
