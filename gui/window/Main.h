@@ -32,6 +32,7 @@ class QPushButton;
 class QStatusBar;
 class QTreeView;
 class TBrowserSplitter;
+class TProgressValues;
 class TDirectoryTreeModel;
 class TFileListModel;
 class TNameOrderPreparer;
@@ -260,6 +261,7 @@ class TfrmMain : public QMainWindow {
     void PaintProgressValues(bool paint);
     // When the progress values were last let paint during a multi-file run.
     QElapsedTimer FPanelPainted;
+    TProgressValues* FProgressValues = nullptr;
     static constexpr qint64 kPanelPaintIntervalMs = 30;
     QString FLastOpenFile;
     bool FOpenAgainEnabled = false;

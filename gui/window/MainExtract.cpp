@@ -56,8 +56,10 @@ class TfrmMain::TExtractRun {
         W.lbExtract->clear();
         W.pbProgress->setMinimum(0);
         W.pbProgress->setValue(0);
+        W.FProgressValues->BeginRun();
     }
     ~TExtractRun() {
+        W.FProgressValues->EndRun();
         W.PaintProgressValues(true);
         W.FExtractRunning = false;
         W.EndRun();
@@ -116,6 +118,7 @@ void TfrmMain::SetUpExtractPanel() {
     lbExtract = controls.Label;
     pbProgress = controls.Bar;
     btCancel = controls.Cancel;
+    FProgressValues = new TProgressValues(*lbExtract, *pbProgress, this);
     connect(btCancel, &QPushButton::clicked, this, [this] { RunCommand([this] { btCancelClick(); }); });
 }
 
@@ -171,15 +174,16 @@ bool TfrmMain::ExtractDirectoryTo(const TDirectoryNode* node, const std::string&
 }
 
 bool TfrmMain::StepProgress(const std::string& text) {
-    lbExtract->setText(QString::fromStdString(text));
-    if (pbProgress->value() < pbProgress->maximum()) pbProgress->setValue(pbProgress->value() + 1);
-    // The label and the bar take every file's values, but they are painted at
-    // screen rate only: a paint per file would cost more than writing a small
-    // file. Their updates come back on just before the pump, which paints them
-    // with the values of this moment; the rest of the panel, Cancel among it,
+    // The label and the bar take every file's values as soon as anything
+    // could look at them (TProgressValues), but they are painted at screen
+    // rate only: a paint per file would cost more than writing a small file.
+    // Their updates come back on just before the pump, which paints them with
+    // the values of this moment; the rest of the panel, Cancel among it,
     // paints whenever it needs to.
+    FProgressValues->Step(text);
     const bool paint = !FPanelPainted.isValid() || FPanelPainted.elapsed() >= kPanelPaintIntervalMs;
     if (paint) {
+        FProgressValues->Apply();
         PaintProgressValues(true);
         FPanelPainted.start();
     }

@@ -1,5 +1,6 @@
 #include "gui/window/ProgressPanel.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,4 +55,44 @@ TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
 QPoint ProgressPanelPosition(const QSize& windowOuter, const QSize& panel) {
     // Integer division truncates toward zero, also for a negative difference.
     return {(windowOuter.width() - panel.width()) / 2, (windowOuter.height() - panel.height()) / 2};
+}
+
+TProgressValues::TProgressValues(QLabel& label, QProgressBar& bar, QObject* parent)
+    : QObject(parent), FLabel(label), FBar(bar) {}
+
+void TProgressValues::BeginRun() {
+    FPending = false;
+    FSteps = 0;
+    if (!FWatching) QCoreApplication::instance()->installEventFilter(this);
+    FWatching = true;
+}
+
+void TProgressValues::EndRun() {
+    Apply();
+    if (FWatching) QCoreApplication::instance()->removeEventFilter(this);
+    FWatching = false;
+}
+
+void TProgressValues::Step(const std::string& text) {
+    FText = text;
+    ++FSteps;
+    FPending = true;
+}
+
+void TProgressValues::Apply() {
+    if (!FPending) return;
+    // Cleared first: a receiver of the changes below may deliver events,
+    // which come back here.
+    FPending = false;
+    const int steps = FSteps;
+    FSteps = 0;
+    FLabel.setText(QString::fromStdString(FText));
+    const int value = FBar.value();
+    const int maximum = FBar.maximum();
+    if (value < maximum) FBar.setValue(maximum - value > steps ? value + steps : maximum);
+}
+
+bool TProgressValues::eventFilter(QObject*, QEvent*) {
+    Apply();
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "gui/models/FileListModel.h"
 #include "gui/window/Main.h"
 #include "tests/core/tree/BrowserFixtures.h"
+#include "tests/gui/Announcements.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
@@ -116,13 +117,8 @@ class DragOutTest : public ::testing::Test {
         return {};
     }
 
-    // Calls `act` from inside the event processing of the n-th announcement.
     void DuringAnnouncement(int n, std::function<void()> act) {
-        QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(),
-                         [this, n, act](int value) {
-                             if (value == n)
-                                 QMetaObject::invokeMethod(Window.get(), act, Qt::QueuedConnection);
-                         });
+        guitest::DuringAnnouncement(*Window, n, act);
     }
 
     // A left-button press on `index` and a move beyond the drag distance, as

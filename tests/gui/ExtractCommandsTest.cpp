@@ -4,6 +4,7 @@
 #include "gui/window/Main.h"
 #include "gui/window/ProgressPanel.h"
 #include "tests/core/tree/BrowserFixtures.h"
+#include "tests/gui/Announcements.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
@@ -123,19 +124,13 @@ class ExtractCommandsTest : public ::testing::Test {
         command->trigger();
     }
 
-    // Calls `act` from inside the event processing of StepProgress for the
-    // n-th announced file, as a click made while file n - 1 was written
-    // would be handled.
     void DuringAnnouncement(int n, std::function<void()> act) {
-        QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(),
-                         [this, n, act](int value) {
-                             if (value == n)
-                                 QMetaObject::invokeMethod(Window.get(), act, Qt::QueuedConnection);
-                         });
+        guitest::DuringAnnouncement(*Window, n, act);
     }
     // Every announcement from now on, with whether its file under `folder`
     // existed already when the bar moved.
     void RecordAnnouncements(const std::string& folder) {
+        guitest::DeliverAnEventOnEveryPass(*Window);
         QObject::connect(
             Window->pbProgress, &QProgressBar::valueChanged, Window.get(), [this, folder](int value) {
                 const QString label = Window->lbExtract->text();
@@ -362,6 +357,7 @@ TEST_F(ExtractCommandsTest, PanelPaintsAtScreenRateWhileValuesFollowEveryFile) {
     } counter;
     Window->lbExtract->installEventFilter(&counter);
     int valuesSeen = 0;
+    guitest::DeliverAnEventOnEveryPass(*Window);
     QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(),
                      [&](int value) { valuesSeen += value == valuesSeen + 1 ? 1 : 0; });
     QElapsedTimer timer;
