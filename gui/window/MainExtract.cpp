@@ -3,6 +3,7 @@
 // with the progress panel while the engine runs.
 #include "core/extract/ExtractEngine.h"
 #include "gui/models/ArchiveNameText.h"
+#include "gui/window/EventPolling.h"
 #include "gui/window/Main.h"
 #include "gui/window/ProgressPanel.h"
 
@@ -111,6 +112,9 @@ class TfrmMain::TExtractRun {
 
   private:
     TfrmMain& W;
+    // The run processes events once per file; most of those passes find
+    // nothing, and need not ask the kernel each time.
+    TEventPollThrottle FPollThrottle;
 };
 
 void TfrmMain::SetUpExtractPanel() {
