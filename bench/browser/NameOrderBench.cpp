@@ -2,7 +2,7 @@
 // archive: the file names' display texts alone, those texts and their sort
 // keys, and the whole order (texts, keys and the sort), with the collator the
 // window would use here; the whole order also split in two parts, one a
-// thread.
+// thread; and a set of matches sorted by itself.
 #include "bench/archive/BenchArchive.h"
 #include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,5 +64,27 @@ void BM_ComputeNameOrder(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComputeNameOrder)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Matches sorted by themselves, as the window sorts a set small enough while
+// the archive's order is not ready: the argument is the number of matches,
+// spread evenly over the archive.
+void BM_SortMatchesByFileName(benchmark::State& state) {
+    const TRcfReader& reader = MillionNames();
+    const TWordSortCollator collator(UserCollationLocale());
+    const auto wanted = static_cast<std::int32_t>(state.range(0));
+    std::vector<std::int32_t> matches;
+    for (std::int32_t entry = 0; entry < reader.Count(); entry += reader.Count() / wanted)
+        matches.push_back(entry);
+    for (auto _ : state) {
+        const std::vector<std::int32_t> sorted = SortByFileName(reader, collator, kWestern, matches);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_SortMatchesByFileName)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

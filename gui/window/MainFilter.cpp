@@ -36,8 +36,10 @@ namespace {
 constexpr std::int32_t kSearchSliceEntries = 50000;
 constexpr int kFolderColumnWidth = 200;
 // Matches that are sorted by their names at once while the archive's name
-// order is still being computed: so few take milliseconds.
-constexpr std::size_t kMatchesSortedAtOnce = 4096;
+// order is still being computed: so few take a few milliseconds (16,384
+// spread over a large archive, about 7 ms here), and a query typed right
+// after a load that finds them need not wait for the order.
+constexpr std::size_t kMatchesSortedAtOnce = 16384;
 // Before a search looks at every entry, the first rows of its sorted list come
 // from the entries first in the name order: a screenful of them is shown at
 // once, looking at no more entries than take a millisecond or two.

@@ -279,17 +279,17 @@ TEST_F(FilterTest, EachArchiveSortsItsMatchesByItsOwnNames) {
     // order: neither the first archive's name order nor the entry order sorts
     // them. Too many matches to sort at once, and a few.
     std::vector<std::string> names;
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 20000; ++i)
         names.push_back("f" + std::to_string(i % 7) + "\\n" + std::to_string(99999 - i) + ".dds");
     Open(names, "other.rcf");
     // Whether the new order is still being made when the load returns depends
     // on the machine; what must hold is that the matches follow the new names.
-    SearchEverywhere("n9");
+    SearchEverywhere("n");
     QStringList expected;
-    for (int number = 94000; number <= 99999; ++number)
+    for (int number = 80000; number <= 99999; ++number)
         expected << QStringLiteral("n%1.dds").arg(number);
     EXPECT_EQ(Column(0), expected);
-    EXPECT_EQ(Window->StatusText(), "6000 of 6000 files");
+    EXPECT_EQ(Window->StatusText(), "20000 of 20000 files");
 
     Window->edFilter->setText("n9400");
     QTRY_VERIFY(!Window->FilterSearchRunning());
