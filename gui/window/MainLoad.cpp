@@ -5,6 +5,7 @@
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/preview/PreviewPane.h"
+#include "gui/window/EventPolling.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
 #include "gui/window/MainLoadView.h"
@@ -50,6 +51,9 @@ void TfrmMain::LoadArchive(const std::string& path) {
 
       private:
         TfrmMain& W;
+        // The load processes events once per folder it files; most of those
+        // passes find nothing, and need not ask the kernel each time.
+        TEventPollThrottle FPollThrottle;
     };
     TLoadScope scope(*this);
     // The order of a load that failed or was cancelled belongs to no archive
