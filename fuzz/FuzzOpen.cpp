@@ -20,6 +20,7 @@ struct TMemoryFile {
     std::string Path = fuzzscratch::ScratchPath("open");
     int Handle = ::open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int OutHandle = memfd_create("fuzz-out", 0);
+    std::size_t Size = 0;
 };
 
 TMemoryFile& Files() {
@@ -31,8 +32,11 @@ TMemoryFile& Files() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TMemoryFile& files = Files();
-    if (ftruncate(files.Handle, 0) != 0) return 0;
+    // Each system call costs about as much as parsing a small input: a longer
+    // input overwrites the whole file, only a shorter one needs it cut.
     if (size > 0 && pwrite(files.Handle, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    if (size < files.Size && ftruncate(files.Handle, static_cast<off_t>(size)) != 0) return 0;
+    files.Size = size;
     TRcfReader reader;
     try {
         reader.Open(files.Path);
@@ -50,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             // Bounded by the input: entries claiming more than the file holds
             // fail with a read error after one chunk at most.
-            if (reader.FileSize(0) <= size && ftruncate(files.OutHandle, 0) == 0 &&
-                lseek(files.OutHandle, 0, SEEK_SET) == 0)
+            // What the output holds is never read, so it is not cut first.
+            if (reader.FileSize(0) <= size && lseek(files.OutHandle, 0, SEEK_SET) == 0)
                 reader.WriteEntryTo(0, files.OutHandle);
         } catch (const ECoreError&) {
         }
