@@ -5,9 +5,8 @@
 #include <QThread>
 
 #include <dlfcn.h>
-#include <time.h>
 
-#include <cstdint>
+#include <chrono>
 
 namespace {
 
@@ -38,26 +37,21 @@ struct TGLibMainLoop {
     }
 };
 
-constexpr std::int64_t kPollIntervalNs = 1'000'000;
+using TClock = std::chrono::steady_clock;
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 // Used only by the thread that runs the default context's loop, the GUI thread.
 TGPollFunc gSystemPoll = nullptr;
-std::int64_t gLastPollNs = 0;
-
-std::int64_t MonotonicNs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+TClock::time_point gLastPoll;
 
 int ThrottledPoll(TGPollFD* fds, unsigned count, int timeout) {
-    const std::int64_t now = MonotonicNs();
-    if (timeout == 0 && now - gLastPollNs < kPollIntervalNs) {
+    const TClock::time_point now = TClock::now();
+    if (timeout == 0 && now - gLastPoll < kPollInterval) {
         for (unsigned i = 0; i < count; ++i)
             fds[i].Revents = 0;
         return 0;
     }
-    gLastPollNs = now;
+    gLastPoll = now;
     return gSystemPoll(fds, count, timeout);
 }
 
@@ -81,7 +75,7 @@ TEventPollThrottle::TEventPollThrottle() {
     void* context = GLibMainLoop().ContextDefault();
     gSystemPoll = GLibMainLoop().GetPollFunc(context);
     if (gSystemPoll == nullptr) return;
-    gLastPollNs = 0;
+    gLastPoll = {};
     GLibMainLoop().SetPollFunc(context, ThrottledPoll);
     FContext = context;
 }
