@@ -34,6 +34,7 @@ class QTreeView;
 class TBrowserSplitter;
 class TDirectoryTreeModel;
 class TFileListModel;
+class TListRowMemory;
 class TNameOrderPreparer;
 class TPreviewPane;
 class TProgressValues;
@@ -242,6 +243,7 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<TWordSortCollator> FCollator;
     TDirectoryTreeModel* FTreeModel = nullptr;
     TFileListModel* FFileModel = nullptr;
+    TListRowMemory* FListRows = nullptr;
     // Empty while the filter is empty.
     std::optional<TNamePattern> FFilterPattern;
     // Steps of a search scheduled before the last change of the filter find

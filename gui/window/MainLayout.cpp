@@ -4,6 +4,7 @@
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/window/Glyphs.h"
+#include "gui/window/ListRowMemory.h"
 #include "gui/window/Main.h"
 #include "gui/window/ViewParts.h"
 
@@ -117,6 +118,7 @@ void TfrmMain::CreateFileList() {
     lvFiles->setObjectName(QStringLiteral("lvFiles"));
     FFileModel = new TFileListModel(*FCollator, this);
     lvFiles->setModel(FFileModel);
+    FListRows = new TListRowMemory(*lvFiles);
     lvFiles->setItemDelegate(new TNameCellDelegate(lvFiles));
     lvFiles->setItemDelegateForColumn(TFileListModel::SizeColumn, new TPlainCellDelegate(lvFiles));
     lvFiles->setRootIsDecorated(false);

@@ -4,6 +4,7 @@
 // pump. Only the window's own files include this.
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/NameOrderPreparer.h"
+#include "gui/window/ListRowMemory.h"
 #include "gui/window/Main.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,14 @@ class TfrmMain::TLoadView final : public ILoadObserver {
     void NodeAdded(TDirectoryNode* node) override { W.FTreeModel->NodeAdded(node); }
     // The name order is made from the reader's names alone, so it is made
     // while the tree is being filled.
-    void ReaderOpened() override { W.PrepareNameOrder(W.Names()); }
-    void ReaderClosing() override { W.FNameOrder->Drop(); }
+    void ReaderOpened() override {
+        W.PrepareNameOrder(W.Names());
+        W.FListRows->Prepare(static_cast<std::size_t>(W.Reader().Count()));
+    }
+    void ReaderClosing() override {
+        W.FNameOrder->Drop();
+        W.FListRows->Drop();
+    }
     void ProcessEvents() override {
         // A human reads no more than a few status texts a second.
         if (!W.FStatusShown.isValid() || W.FStatusShown.elapsed() >= 40) W.ShowStatusText();
