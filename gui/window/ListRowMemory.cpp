@@ -11,6 +11,7 @@
 #include <system_error>
 
 #if defined(__GLIBC__)
+#include <sys/mman.h>
 #include <unistd.h>
 #define VS_LIST_ROW_MEMORY 1
 #endif
@@ -37,16 +38,26 @@ bool FollowsDirectly(const void* piece, const void* previous) {
     return at >= end && at - end <= kMostBetweenPieces;
 }
 
-// Writes a byte to every page of the pieces' first `bytes`, a piece at a time
-// between looks at `stop`. A write is needed: reading a fresh page maps the
-// zero page. Only the pieces' own bytes are written, never the allocator's
-// headers between them.
+// Faults in every page of the pieces' first `bytes`, a piece at a time between
+// looks at `stop`: the kernel makes the pages in one call where it can, and a
+// byte is written to each, which is what makes a later first write cheap in a
+// virtual machine (reading a fresh page would only map the zero page). Only the
+// pieces' own bytes are written, never the allocator's headers between them.
 bool WritePages(const std::vector<void*>& pieces, std::size_t bytes, const std::atomic<bool>& stop) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::size_t written = 0;
     for (void* const piece : pieces) {
         if (written >= bytes) break;
         if (stop.load(std::memory_order_relaxed)) return false;
+#if defined(MADV_POPULATE_WRITE)
+        // Changes no byte; a kernel without it (before 5.14) refuses, and the
+        // writes below fault the pages in.
+        const auto start = reinterpret_cast<std::uintptr_t>(piece);
+        const std::uintptr_t firstPage = (start + page - 1) & ~(page - 1);
+        const std::uintptr_t endPage = (start + kPieceBytes) & ~(page - 1);
+        if (endPage > firstPage)
+            ::madvise(reinterpret_cast<void*>(firstPage), endPage - firstPage, MADV_POPULATE_WRITE);
+#endif
         volatile char* const bytesOf = static_cast<char*>(piece);
         for (std::size_t at = 0; at < kPieceBytes; at += page)
             bytesOf[at] = 0;
