@@ -1,6 +1,7 @@
 #include "gui/window/ListRowMemory.h"
 
 #include <QAbstractItemModel>
+#include <QMetaObject>
 #include <QTreeView>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <system_error>
 
 #if defined(__GLIBC__)
@@ -29,6 +31,11 @@ constexpr std::size_t kSlack = 64 * 1024;
 // from the heap. Pieces this large are taken one after the other from the top
 // of the heap, side by side, and freed together they are one free block.
 constexpr std::size_t kPieceBytes = 120 * 1024;
+// Below the view's block, room for the first lists of matches the window makes
+// (an entry index of 4 bytes each, two lists at a time), written as well and
+// freed into the heap as soon as it is written: the view's block above keeps
+// it from being the top of the heap.
+constexpr std::size_t kSpareBytesPerRow = 8;
 // Side by side: only a chunk header lies between one piece and the next.
 constexpr std::size_t kMostBetweenPieces = 64;
 
@@ -43,7 +50,7 @@ bool FollowsDirectly(const void* piece, const void* previous) {
 // byte is written to each, which is what makes a later first write cheap in a
 // virtual machine (reading a fresh page would only map the zero page). Only the
 // pieces' own bytes are written, never the allocator's headers between them.
-bool WritePages(const std::vector<void*>& pieces, std::size_t bytes, const std::atomic<bool>& stop) {
+bool WritePages(std::span<void* const> pieces, std::size_t bytes, const std::atomic<bool>& stop) {
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::size_t written = 0;
     for (void* const piece : pieces) {
@@ -86,10 +93,11 @@ void TListRowMemory::Prepare(std::size_t rows) {
     if (rows < kRowsWorthPreparing || rows <= FRowsLaidOut || rows > static_cast<std::size_t>(INT_MAX))
         return;
     const std::size_t warm = rows * kViewBytesPerRow + kSlack;
+    const std::size_t sparePieces = (rows * kSpareBytesPerRow + kPieceBytes - 1) / kPieceBytes;
     // Qt grows an array to a power of two bytes; the last piece stays taken
     // while the view takes the rest, so that the free block is not the top of
     // the heap, which the allocator would give back to the system at once.
-    const std::size_t needed = std::bit_ceil(warm) + kSlack + kPieceBytes;
+    const std::size_t needed = sparePieces * kPieceBytes + std::bit_ceil(warm) + kSlack + kPieceBytes;
     const std::size_t mostPieces = 2 * (needed / kPieceBytes) + 16;
     // Pieces that fill holes lower in the heap break the run; the run that
     // counts is the last one. Nothing else may be allocated between pieces.
@@ -107,11 +115,19 @@ void TListRowMemory::Prepare(std::size_t rows) {
         return;
     }
     FRun.assign(FPieces.begin() + static_cast<std::ptrdiff_t>(runStart), FPieces.end());
+    FSparePieces = sparePieces;
     FStop.store(false, std::memory_order_relaxed);
     FWarmed.store(false, std::memory_order_relaxed);
     try {
-        FWorker = std::thread([this, warm] {
-            if (WritePages(FRun, warm, FStop)) FWarmed.store(true, std::memory_order_release);
+        FWorker = std::thread([this, warm, generation = ++FGeneration] {
+            const std::span<void* const> run(FRun);
+            // The view's part first: it may be asked for before the rest.
+            if (!WritePages(run.subspan(FSparePieces), warm, FStop) ||
+                !WritePages(run.first(FSparePieces), FSparePieces * kPieceBytes, FStop))
+                return;
+            FWarmed.store(true, std::memory_order_release);
+            QMetaObject::invokeMethod(
+                this, [this, generation] { FreeSpare(generation); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // No thread: the view takes fresh memory, as without this.
@@ -128,6 +144,17 @@ void TListRowMemory::Drop() {
         std::free(piece);
     FPieces.clear();
     FRun.clear();
+    FSparePieces = 0;
+}
+
+void TListRowMemory::FreeSpare(unsigned generation) {
+    if (generation != FGeneration || FRun.empty()) return;
+    for (std::size_t at = 0; at < FSparePieces; ++at) {
+        std::free(FRun[at]);
+        std::replace(FPieces.begin(), FPieces.end(), FRun[at], static_cast<void*>(nullptr));
+        FRun[at] = nullptr;
+    }
+    FSparePieces = 0;
 }
 
 void TListRowMemory::StopWorker() {
@@ -150,6 +177,7 @@ void TListRowMemory::HandOver(std::size_t rows) {
         if (piece != last) std::free(piece);
     FPieces.clear();
     FRun.clear();
+    FSparePieces = 0;
     FView.doItemsLayout();
     std::free(last);
     FRowsLaidOut = rows;

@@ -15,7 +15,10 @@
 // thread writes to its pages while the user does other things. The block is
 // held until the list is about to show more rows than the view has laid out
 // before, at least kRowsWorthPreparing; then it is freed and the view lays the
-// list out at once, and its allocation is served from those pages. The block
+// list out at once, and its allocation is served from those pages. Below the
+// view's part, room for the first lists of matches is written too and goes
+// back to the heap as soon as it is written, for the window's own first large
+// allocations. The block
 // is taken as pieces small enough to come from the heap rather than be mapped
 // on their own, side by side, so that freeing them leaves one free block in the
 // heap and sets none of the allocator's parameters. With an allocator other
@@ -56,12 +59,17 @@ class TListRowMemory final : public QObject {
     void ListReset();
     void StopWorker();
     void HandOver(std::size_t rows);
+    void FreeSpare(unsigned generation);
 
     QTreeView& FView;
     // The block, taken in pieces below the allocator's size for mapping a
     // block on its own; the run of pieces side by side that becomes the block.
     std::vector<void*> FPieces;
     std::vector<void*> FRun;
+    // Pieces at the start of the run that are not for the view.
+    std::size_t FSparePieces = 0;
+    // Which Prepare a worker's notice belongs to.
+    unsigned FGeneration = 0;
     // The longest list laid out on a block: the view keeps records for it.
     std::size_t FRowsLaidOut = 0;
     std::thread FWorker;

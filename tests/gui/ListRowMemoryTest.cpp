@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,9 @@ TEST_F(ListRowMemoryTest, FirstLongListIsLaidOutOnPagesWrittenBefore) {
     memory.Prepare(kLongList);
     ASSERT_TRUE(memory.Held());
     ASSERT_TRUE(WaitUntilReady(memory));
+    // The room below the view's part goes back to the heap once written.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(memory.Held());
     const long prepared = PageFaultsOfLayingOut(list, kLongList);
     EXPECT_FALSE(memory.Held());
     EXPECT_LT(prepared, fresh / 10) << "unprepared " << fresh;
@@ -172,6 +176,14 @@ TEST_F(ListRowMemoryTest, BlockIsFreedSafelyWhileItsPagesAreBeingWritten) {
         ASSERT_TRUE(memory.Held());
         memory.Drop();
         EXPECT_FALSE(memory.Held());
+        memory.Prepare(kLongList);
+        ASSERT_TRUE(WaitUntilReady(memory));
+        // The notice of a block dropped before it arrives frees nothing of the next.
+        memory.Prepare(2 * kLongList);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitUntilReady(memory));
+        QCoreApplication::processEvents();
+        memory.Drop();
         memory.Prepare(4 * kLongList);
     }
 }
