@@ -18,12 +18,11 @@
 // list out at once, and its allocation is served from those pages. Below the
 // view's part, room for the first lists of matches is written too and goes
 // back to the heap as soon as it is written, for the window's own first large
-// allocations. The block
-// is taken as pieces small enough to come from the heap rather than be mapped
-// on their own, side by side, so that freeing them leaves one free block in the
-// heap and sets none of the allocator's parameters. With an allocator other
-// than glibc's this does nothing; where the pieces do not lie side by side,
-// nothing is held.
+// allocations. The block is taken as pieces small enough to come from the heap
+// rather than be mapped on their own, side by side, so that freeing them
+// leaves one free block in the heap and sets none of the allocator's
+// parameters. With an allocator other than glibc's this does nothing; where
+// the pieces do not lie side by side, nothing is held.
 #include <QObject>
 
 #include <atomic>
