@@ -189,6 +189,7 @@ class TfrmMain : public QMainWindow {
     void ScheduleArchiveSearchStep(unsigned generation);
     void StepArchiveSearch(unsigned generation);
     void ShowFirstScreenOfMatches();
+    void ShowFirstScreenInArchiveOrder();
     void ShowMatchRows(std::vector<std::int32_t> entriesInOrder);
     void ShowArchiveMatches();
     void NameOrderFinished();
@@ -255,6 +256,8 @@ class TfrmMain : public QMainWindow {
     // The search has ended and its matches are shown unsorted until the name
     // order is ready.
     bool FSearchAwaitsOrder = false;
+    // Whether the running search has shown a first screen of its matches.
+    bool FFirstScreenShown = false;
     TNameOrderPreparer* FNameOrder = nullptr;
     QLabel* FStatusLabel = nullptr;
     QString FStatusText;

@@ -148,6 +148,7 @@ void TfrmMain::FilterChanged() {
     ++FSearchGeneration;
     FSearchRunning = false;
     FSearchAwaitsOrder = false;
+    FFirstScreenShown = false;
     const QString text = edFilter->text();
     if (text.isEmpty())
         FFilterPattern.reset();
@@ -190,6 +191,7 @@ void TfrmMain::StepArchiveSearch(unsigned generation) {
         count - FSearchNext > kSearchSliceEntries ? FSearchNext + kSearchSliceEntries : count;
     FSearchNext = FindMatchingEntries(Reader(), *FFilterPattern, FSearchNext, end, FSearchMatches);
     if (FSearchNext < count) {
+        ShowFirstScreenInArchiveOrder();
         FSearchRunning = true;
         return ScheduleArchiveSearchStep(generation);
     }
@@ -204,7 +206,22 @@ void TfrmMain::ShowFirstScreenOfMatches() {
     std::vector<std::int32_t> first;
     for (std::size_t at = 0; at < lookedAt && first.size() < kFirstScreenRows; ++at)
         if (FFilterPattern->Matches(Reader().FileNameView(sorted[at]))) first.push_back(sorted[at]);
-    if (first.size() == kFirstScreenRows) ShowMatchRows(std::move(first));
+    if (first.size() < kFirstScreenRows) return;
+    ShowMatchRows(std::move(first));
+    FFirstScreenShown = true;
+}
+
+// Until the name order is ready, more matches than are sorted at once are
+// shown in archive order; once the slices so far have found that many, the
+// list will begin with the first of them, and they can show before the rest
+// of the archive is searched.
+void TfrmMain::ShowFirstScreenInArchiveOrder() {
+    if (FFirstScreenShown || FNameOrder->Order() != nullptr || !FNameOrder->Preparing() ||
+        FSearchMatches.size() <= kMatchesSortedAtOnce)
+        return;
+    ShowMatchRows(
+        {FSearchMatches.begin(), FSearchMatches.begin() + static_cast<std::ptrdiff_t>(kFirstScreenRows)});
+    FFirstScreenShown = true;
 }
 
 void TfrmMain::ShowMatchRows(std::vector<std::int32_t> entriesInOrder) {
