@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QTreeView>
 
-#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -114,13 +113,13 @@ void TListRowMemory::Prepare(std::size_t rows) {
         Drop();
         return;
     }
-    FRun.assign(FPieces.begin() + static_cast<std::ptrdiff_t>(runStart), FPieces.end());
+    FRunStart = runStart;
     FSparePieces = sparePieces;
     FStop.store(false, std::memory_order_relaxed);
     FWarmed.store(false, std::memory_order_relaxed);
     try {
         FWorker = std::thread([this, warm, generation = ++FGeneration] {
-            const std::span<void* const> run(FRun);
+            const std::span<void* const> run = std::span<void* const>(FPieces).subspan(FRunStart);
             // The view's part first: it may be asked for before the rest.
             if (!WritePages(run.subspan(FSparePieces), warm, FStop) ||
                 !WritePages(run.first(FSparePieces), FSparePieces * kPieceBytes, FStop))
@@ -143,16 +142,14 @@ void TListRowMemory::Drop() {
     for (void* const piece : FPieces)
         std::free(piece);
     FPieces.clear();
-    FRun.clear();
     FSparePieces = 0;
 }
 
 void TListRowMemory::FreeSpare(unsigned generation) {
-    if (generation != FGeneration || FRun.empty()) return;
-    for (std::size_t at = 0; at < FSparePieces; ++at) {
-        std::free(FRun[at]);
-        std::replace(FPieces.begin(), FPieces.end(), FRun[at], static_cast<void*>(nullptr));
-        FRun[at] = nullptr;
+    if (generation != FGeneration || !Held()) return;
+    for (std::size_t at = FRunStart; at < FRunStart + FSparePieces; ++at) {
+        std::free(FPieces[at]);
+        FPieces[at] = nullptr;
     }
     FSparePieces = 0;
 }
@@ -172,11 +169,12 @@ void TListRowMemory::HandOver(std::size_t rows) {
     // The worker stops within a piece; pages it has not reached fault as they
     // would have anyway.
     StopWorker();
-    void* const last = FRun.back();
+    // The run of pieces ends the list.
+    void* const last = FPieces.back();
+    FPieces.pop_back();
     for (void* const piece : FPieces)
-        if (piece != last) std::free(piece);
+        std::free(piece);
     FPieces.clear();
-    FRun.clear();
     FSparePieces = 0;
     FView.doItemsLayout();
     std::free(last);

@@ -62,10 +62,10 @@ class TListRowMemory final : public QObject {
 
     QTreeView& FView;
     // The block, taken in pieces below the allocator's size for mapping a
-    // block on its own; the run of pieces side by side that becomes the block.
+    // block on its own; the pieces from FRunStart on lie side by side and
+    // become the block, the first FSparePieces of them not for the view.
     std::vector<void*> FPieces;
-    std::vector<void*> FRun;
-    // Pieces at the start of the run that are not for the view.
+    std::size_t FRunStart = 0;
     std::size_t FSparePieces = 0;
     // Which Prepare a worker's notice belongs to.
     unsigned FGeneration = 0;
