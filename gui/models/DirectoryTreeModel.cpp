@@ -15,21 +15,9 @@ QModelIndex TDirectoryTreeModel::IndexOf(const TDirectoryNode* node) const {
     return createIndex(node->Row, 0, const_cast<TDirectoryNode*>(node));
 }
 
-void TDirectoryTreeModel::NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) {
-    beginInsertRows(IndexOf(parent), row, row);
-}
-
-void TDirectoryTreeModel::NodeAdded(TDirectoryNode* node) {
-    if (node->Parent == nullptr) FRoot = node;
-    endInsertRows();
-}
-
-void TDirectoryTreeModel::BeginClear() {
+void TDirectoryTreeModel::SetRoot(TDirectoryNode* root) {
     beginResetModel();
-}
-
-void TDirectoryTreeModel::EndClear() {
-    FRoot = nullptr;
+    FRoot = root;
     FGlyphs.clear();
     endResetModel();
 }
@@ -92,6 +80,5 @@ QVariant TDirectoryTreeModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TDirectoryTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // Never ItemNeverHasChildren: a folder can gain children while loading.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

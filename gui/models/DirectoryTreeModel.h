@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-// Shows a directory tree as it grows: the nodes themselves are the items, one
+// Shows a whole directory tree: the nodes themselves are the items, one
 // column, children in the tree's order. Needs only Qt Core; the glyph is a
 // number that the view turns into a picture.
-class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserver {
+class TDirectoryTreeModel final : public QAbstractItemModel {
     Q_OBJECT
 
   public:
@@ -25,11 +25,9 @@ class TDirectoryTreeModel final : public QAbstractItemModel, public ITreeObserve
     QModelIndex IndexOf(const TDirectoryNode* node) const;
     TDirectoryNode* Root() const { return FRoot; }
 
-    // The tree tells the model about every change before and after it.
-    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override;
-    void NodeAdded(TDirectoryNode* node) override;
-    void BeginClear();
-    void EndClear();
+    // Shows the tree below `root` (nothing for null) in one reset, every
+    // glyph the open folder. The tree must stay unchanged until the next call.
+    void SetRoot(TDirectoryNode* root);
     void SetGlyph(const TDirectoryNode* node, std::uint8_t glyph);
     // How folder names become text; Windows-1252 until set. Set it before the
     // tree is built anew: the model does not repaint what is shown.

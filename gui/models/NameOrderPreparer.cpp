@@ -39,6 +39,32 @@ void YieldToTheWindowThread() {
 
 } // namespace
 
+TNameOrderComputation::TNameOrderComputation(const TRcfReader& reader, const TNameCodec& names,
+                                             const std::string& collationLocale,
+                                             std::function<void()> ended) {
+    FThread = std::thread([this, &reader, &names, locale = collationLocale, ended = std::move(ended)] {
+        YieldToTheWindowThread();
+        try {
+            const TWordSortCollator collator(locale);
+            FResult = TArchiveNameOrder::Compute(reader, collator, names, &FCancel, PartsFor(reader.Count()));
+        } catch (...) {
+            // Without the order the list sorts every set of matches itself.
+        }
+        FEnded.store(true, std::memory_order_release);
+        if (ended) ended();
+    });
+}
+
+TNameOrderComputation::~TNameOrderComputation() {
+    FCancel.store(true);
+    if (FThread.joinable()) FThread.join();
+}
+
+std::optional<TArchiveNameOrder> TNameOrderComputation::Take() {
+    if (FThread.joinable()) FThread.join();
+    return std::move(FResult);
+}
+
 TNameOrderPreparer::TNameOrderPreparer(std::string collationLocale, QObject* parent)
     : QObject(parent), FLocale(std::move(collationLocale)) {}
 
@@ -46,40 +72,39 @@ TNameOrderPreparer::~TNameOrderPreparer() {
     Drop();
 }
 
-void TNameOrderPreparer::Prepare(const TRcfReader& reader, const TNameCodec& names) {
-    Drop();
-    FCancel.store(false);
-    const unsigned run = FRun;
-    FThread = std::thread([this, &reader, &names, run] {
-        YieldToTheWindowThread();
-        try {
-            auto result = std::make_shared<std::optional<TArchiveNameOrder>>();
-            try {
-                const TWordSortCollator collator(FLocale);
-                *result =
-                    TArchiveNameOrder::Compute(reader, collator, names, &FCancel, PartsFor(reader.Count()));
-            } catch (...) {
-                // Without the order the list sorts every set of matches itself.
-            }
-            QMetaObject::invokeMethod(
-                this, [this, run, result] { Take(run, result); }, Qt::QueuedConnection);
-        } catch (...) {
-            // Out of memory before anything could be handed over: the order
-            // stays missing until the next Prepare.
-        }
+std::unique_ptr<TNameOrderComputation> TNameOrderPreparer::Start(const TRcfReader& reader,
+                                                                 const TNameCodec& names) const {
+    auto* self = const_cast<TNameOrderPreparer*>(this);
+    return std::make_unique<TNameOrderComputation>(reader, names, FLocale, [self] {
+        QMetaObject::invokeMethod(
+            self, [self] { self->TakeIfEnded(); }, Qt::QueuedConnection);
     });
 }
 
+void TNameOrderPreparer::Prepare(const TRcfReader& reader, const TNameCodec& names) {
+    Drop();
+    Adopt(Start(reader, names));
+}
+
+void TNameOrderPreparer::Adopt(std::unique_ptr<TNameOrderComputation> computation) {
+    Drop();
+    FComputation = std::move(computation);
+    // One that ended before it was handed over sent its notice to nobody.
+    if (FComputation && FComputation->Ended())
+        QMetaObject::invokeMethod(
+            this, [this] { TakeIfEnded(); }, Qt::QueuedConnection);
+}
+
 void TNameOrderPreparer::Drop() {
-    ++FRun;
-    FCancel.store(true);
-    if (FThread.joinable()) FThread.join();
+    FComputation.reset();
     FOrder.reset();
 }
 
-void TNameOrderPreparer::Take(unsigned run, const TResult& result) {
-    if (run != FRun) return;
-    FThread.join();
-    FOrder = std::move(*result);
+void TNameOrderPreparer::TakeIfEnded() {
+    // A notice of a computation dropped since, or of one adopted after its
+    // end and taken already, finds nothing to take.
+    if (!FComputation || !FComputation->Ended()) return;
+    FOrder = FComputation->Take();
+    FComputation.reset();
     emit Finished();
 }

@@ -32,8 +32,7 @@ class TArchiveDropFilter final : public QObject {
             auto* drop = static_cast<QDropEvent*>(event);
             const QString file = FirstLocalFile(drop->mimeData());
             // A drag out of the window itself that comes back is no archive to open.
-            if (file.isEmpty() || drop->source() != nullptr || !CanOpenArchive(W) ||
-                !(drop->possibleActions() & Qt::CopyAction)) {
+            if (file.isEmpty() || drop->source() != nullptr || !(drop->possibleActions() & Qt::CopyAction)) {
                 drop->ignore();
                 return true;
             }

@@ -2,11 +2,16 @@
 
 #include "core/extract/ExtractEngine.h"
 #include "core/extract/HostPath.h"
+#include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/window/Command.h"
+#include "gui/window/ExtractionController.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
-#include "gui/window/QueuedOpen.h"
+#include "gui/window/TreePane.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -16,6 +21,7 @@
 #include <QLockFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -77,8 +83,8 @@ class TDragOut::TDropFolder {
 };
 
 TDragOut::TDragOut(TfrmMain& window, const QString& cacheFolder)
-    : QObject(&window), W(window), FList(window.lvFiles), FListViewport(window.lvFiles->viewport()),
-      FTree(window.tvDirectories), FTreeViewport(window.tvDirectories->viewport()),
+    : QObject(&window), W(window), FList(&window.FileListPane().View()), FListViewport(FList->viewport()),
+      FTree(&window.TreePane().View()), FTreeViewport(FTree->viewport()),
       FCacheFolder(cacheFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                          : cacheFolder) {
     RemoveAbandonedFolders(FCacheFolder);
@@ -126,17 +132,20 @@ TDragOut::TDropFolder TDragOut::NewDropFolder() {
     return TDropFolder(FDragFolder->path());
 }
 
-std::unique_ptr<QMimeData> TDragOut::PrepareMimeData(const QModelIndex& index) {
-    std::unique_ptr<QMimeData> data = PrepareHoldingMessage(index);
-    ShowPassedOver();
-    return data;
+bool TDragOut::PrepareMimeData(const QModelIndex& index, TReady ready) {
+    const bool started =
+        PrepareHoldingMessage(index, [this, ready = std::move(ready)](std::unique_ptr<QMimeData> data) {
+            ready(std::move(data));
+            ShowPassedOver();
+        });
+    return started;
 }
 
-std::unique_ptr<QMimeData> TDragOut::PrepareHoldingMessage(const QModelIndex& index) {
+bool TDragOut::PrepareHoldingMessage(const QModelIndex& index, TReady ready) {
     FPassedOver.clear();
-    std::unique_ptr<QMimeData> data;
-    W.RunCommand([&] { data = Prepare(index); });
-    return data;
+    bool started = false;
+    RunCommand(W, [&] { started = Prepare(index, ready); });
+    return started;
 }
 
 void TDragOut::ShowPassedOver() {
@@ -146,54 +155,66 @@ void TDragOut::ShowPassedOver() {
     W.ShowPlainMessage(message);
 }
 
-std::unique_ptr<QMimeData> TDragOut::Prepare(const QModelIndex& index) {
-    // The commands' own conditions: an archive, and no load or extraction.
-    if (!index.isValid() || !W.ArchiveLoaded() || !CanOpenArchive(W)) return nullptr;
-    if (index.model() == W.FileModel()) return PrepareFile(W.FileModel()->EntryIndex(index.row()));
-    if (index.model() == W.DirectoryModel()) return PrepareFolder(TDirectoryTreeModel::NodeOf(index));
-    return nullptr;
+bool TDragOut::Prepare(const QModelIndex& index, TReady& ready) {
+    // The commands' own conditions: an archive, and no job running.
+    if (!index.isValid() || !W.ArchiveLoaded() || W.Busy()) return false;
+    if (index.model() == &W.FileListPane().Model())
+        return PrepareFile(W.FileListPane().Model().EntryIndex(index.row()), ready);
+    if (index.model() == &W.TreePane().Model())
+        return PrepareFolder(TDirectoryTreeModel::NodeOf(index), ready);
+    return false;
 }
 
-std::unique_ptr<QMimeData> TDragOut::PrepareFile(std::int32_t entry) {
-    const std::string name = W.Reader().FileName(entry);
+bool TDragOut::PrepareFile(std::int32_t entry, TReady& ready) {
+    const TArchive& archive = W.Archive();
+    const std::string name = archive.Reader().FileName(entry);
     // The file goes by its name without folder part, as Selected file
     // proposes it; a "/" in it, which no host name can hold, separates as it
     // does in the engine, and the file is the last component.
-    const TNameCodec& names = W.Names();
+    const TNameCodec& names = archive.Names();
     const std::string relative = HostRelativePath(StripDirectory(name, names), names);
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(relative)) {
         TExtractReport report;
         report.PassedOver.push_back({entry, DisplayName(name, names), *refusal});
         W.ShowPlainMessage(QString::fromStdString(PassedOverMessage(report)));
-        return nullptr;
+        return false;
     }
-    TDropFolder folder = NewDropFolder();
-    const std::string path = folder.Path() + "/" + relative.substr(relative.rfind('/') + 1);
-    W.ExtractEntryTo(entry, path);
-    folder.Keep();
-    return UrlOf(path);
+    auto folder = std::make_shared<TDropFolder>(NewDropFolder());
+    const std::string path = folder->Path() + "/" + relative.substr(relative.rfind('/') + 1);
+    W.Extraction().ExtractEntryTo(entry, path, [folder, path, ready](const TExtractionController::TEnd& end) {
+        if (!end.Completed) return ready(nullptr);
+        folder->Keep();
+        ready(UrlOf(path));
+    });
+    return true;
 }
 
-std::unique_ptr<QMimeData> TDragOut::PrepareFolder(const TDirectoryNode* node) {
-    if (node == nullptr) return nullptr;
-    const std::string folderName = DraggedFolderName(*node, W.Names());
+bool TDragOut::PrepareFolder(const TDirectoryNode* node, TReady& ready) {
+    if (node == nullptr) return false;
+    const TNameCodec& names = W.Archive().Names();
+    const std::string folderName = DraggedFolderName(*node, names);
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(folderName)) {
         TExtractReport report;
-        report.PassedOver.push_back({0, DisplayName(node->Text + "\\", W.Names()), *refusal});
+        report.PassedOver.push_back({0, DisplayName(node->Text + "\\", names), *refusal});
         W.ShowPlainMessage(QString::fromStdString(PassedOverMessage(report)));
-        return nullptr;
+        return false;
     }
-    TDropFolder folder = NewDropFolder();
-    const std::string path = folder.Path() + "/" + folderName;
+    auto folder = std::make_shared<TDropFolder>(NewDropFolder());
+    const std::string path = folder->Path() + "/" + folderName;
     // The engine writes below an existing folder; an empty one is dragged too.
     if (!QDir().mkpath(FromHost(path))) throw std::runtime_error("Cannot create the folder " + path);
-    if (!W.ExtractDirectoryTo(node, path, &FPassedOver)) return nullptr;
-    folder.Keep();
-    return UrlOf(path);
+    W.Extraction().ExtractDirectoryTo(node, path,
+                                      [this, folder, path, ready](const TExtractionController::TEnd& end) {
+                                          FPassedOver = end.PassedOver;
+                                          if (!end.Completed) return ready(nullptr);
+                                          folder->Keep();
+                                          ready(UrlOf(path));
+                                      });
+    return true;
 }
 
 bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
-    QTreeView* view = watched == FListViewport ? FList : watched == FTreeViewport ? FTree : nullptr;
+    QAbstractItemView* view = watched == FListViewport ? FList : watched == FTreeViewport ? FTree : nullptr;
     if (view == nullptr) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -209,8 +230,8 @@ bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
             return false;
         const QModelIndex index = FPressed;
         FPressed = QModelIndex();
-        // While a run goes on the view keeps its own handling of the move.
-        if (!CanOpenArchive(W)) return false;
+        // While a job goes on the view keeps its own handling of the move.
+        if (W.Busy()) return false;
         StartDrag(watched, index);
         return true;
     }
@@ -223,16 +244,19 @@ bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDragOut::StartDrag(QObject* viewport, const QModelIndex& index) {
-    std::unique_ptr<QMimeData> data = PrepareHoldingMessage(index);
-    // Let go while a folder was extracted: the drop place is unknown.
-    if (data && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-        // The toolkit deletes the drag once it has ended.
-        auto* drag = new QDrag(viewport);
-        drag->setMimeData(data.release());
-        drag->exec(Qt::CopyAction);
-    }
-    // A message box before the drop would take the mouse from the drag.
-    ShowPassedOver();
+    const QPointer<QObject> source(viewport);
+    const bool started = PrepareHoldingMessage(index, [this, source](std::unique_ptr<QMimeData> data) {
+        // Let go while the bytes were extracted: the drop place is unknown.
+        if (data && source && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            // The toolkit deletes the drag once it has ended.
+            auto* drag = new QDrag(source.data());
+            drag->setMimeData(data.release());
+            drag->exec(Qt::CopyAction);
+        }
+        // A message box before the drop would take the mouse from the drag.
+        ShowPassedOver();
+    });
+    if (!started) ShowPassedOver();
 }
 
 TDragOut& OfferDragOut(TfrmMain& window) {

@@ -6,20 +6,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+class QAbstractItemView;
 class QLockFile;
 class QMimeData;
 class QTemporaryDir;
-class QTreeView;
 class TfrmMain;
 struct TDirectoryNode;
 
 // Lets the user drag a file out of the file list, or a folder out of the tree,
 // onto any program that takes file URLs. The bytes are extracted first, when a
-// drag gesture really starts, by the commands' own extraction with every rule
-// of the engine, into a fresh folder of the drag folder. The drag folder lies
+// drag gesture really starts, by the commands' own extraction job with every
+// rule of the engine, into a fresh folder of the drag folder; the drag itself
+// begins when the job has ended, if the button is still held. The drag folder lies
 // in the cache folder, is readable by the user alone and lives until this
 // object goes away with the window: the program that takes the drop may read
 // the files long after the drop itself.
@@ -37,13 +39,19 @@ class TDragOut final : public QObject {
     TDragOut(const TDragOut&) = delete;
     TDragOut& operator=(const TDragOut&) = delete;
 
-    // What a drag of `index` carries: the URL of its file (a list row) or of
-    // its folder (a tree node), extracted right now. Null when no drag can
-    // start: no archive, a load or an extraction going on, an index of
-    // neither view, a name that would not stay inside its folder (listed as
-    // the commands list such entries), a folder extraction cancelled, or an
-    // error (shown in the error display); then nothing is left behind.
-    std::unique_ptr<QMimeData> PrepareMimeData(const QModelIndex& index);
+    // Receives what a drag carries once it is extracted: the URL of the file
+    // or folder, or null when the extraction was cancelled or failed (the
+    // error shown in the error display); then nothing is left behind.
+    using TReady = std::function<void(std::unique_ptr<QMimeData> data)>;
+
+    // Starts extracting what a drag of `index` carries: its file (a list
+    // row) or its folder (a tree node). False, with nothing started, when no
+    // drag can start: no archive, a job going on, an index of neither view,
+    // a name that would not stay inside its folder (listed as the commands
+    // list such entries), or an error (shown in the error display).
+    // Otherwise `ready` follows once the job has ended; the entries a folder
+    // extraction passed over are listed after it returns.
+    bool PrepareMimeData(const QModelIndex& index, TReady ready);
 
     // The drag folder of this run; empty until the first drag.
     QString DragFolder() const;
@@ -59,11 +67,11 @@ class TDragOut final : public QObject {
     class TDropFolder;
 
     // PrepareMimeData with the list of entries passed over kept back.
-    std::unique_ptr<QMimeData> PrepareHoldingMessage(const QModelIndex& index);
+    bool PrepareHoldingMessage(const QModelIndex& index, TReady ready);
     void ShowPassedOver();
-    std::unique_ptr<QMimeData> Prepare(const QModelIndex& index);
-    std::unique_ptr<QMimeData> PrepareFile(std::int32_t entry);
-    std::unique_ptr<QMimeData> PrepareFolder(const TDirectoryNode* node);
+    bool Prepare(const QModelIndex& index, TReady& ready);
+    bool PrepareFile(std::int32_t entry, TReady& ready);
+    bool PrepareFolder(const TDirectoryNode* node, TReady& ready);
     // A fresh folder of the drag folder, made first if need be.
     TDropFolder NewDropFolder();
     void StartDrag(QObject* viewport, const QModelIndex& index);
@@ -72,9 +80,9 @@ class TDragOut final : public QObject {
     // The views whose viewports are watched, known apart from the window:
     // events still arrive while the window is being destroyed, when its
     // members may no longer be touched.
-    QTreeView* FList = nullptr;
+    QAbstractItemView* FList = nullptr;
     QObject* FListViewport = nullptr;
-    QTreeView* FTree = nullptr;
+    QAbstractItemView* FTree = nullptr;
     QObject* FTreeViewport = nullptr;
     QString FCacheFolder;
     std::unique_ptr<QTemporaryDir> FDragFolder;

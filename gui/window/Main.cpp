@@ -1,18 +1,26 @@
+// The window's life, the status line, the job arbitration and the commands
+// that each handler runs.
 #include "gui/window/Main.h"
 
 #include "core/Version.h"
-#include "gui/models/DirectoryTreeModel.h"
-#include "gui/models/FileListModel.h"
+#include "core/tree/Archive.h"
+#include "gui/models/NameOrderPreparer.h"
 #include "gui/models/WordSort.h"
+#include "gui/preview/PreviewPane.h"
+#include "gui/recent/adpMRU.h"
+#include "gui/window/Command.h"
 #include "gui/window/ErrorText.h"
-#include "gui/window/MainLoadView.h"
+#include "gui/window/ExtractionController.h"
+#include "gui/window/FileListPane.h"
+#include "gui/window/LoadController.h"
+#include "gui/window/SearchController.h"
+#include "gui/window/TreePane.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
-#include <QTreeView>
 
 namespace {
 
@@ -25,10 +33,9 @@ const QString kAboutText = QStringLiteral("Corvina Vaultscope ") + QString::from
 TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, std::shared_ptr<IRecentStore> recentStore,
                    QWidget* parent)
     : QMainWindow(parent), FDialogs(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()),
-      FRecentStore(std::move(recentStore)), FLoadView(std::make_unique<TLoadView>(*this)),
+      FRecentStore(std::move(recentStore)),
       FCollator(std::make_unique<TWordSortCollator>(UserCollationLocale())) {
     CreateComponents();
-    SetUpExtractPanel();
     SetUpRecentFiles();
     SetUpPreview();
     FormCreate();
@@ -42,10 +49,21 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     FArchive = std::make_unique<TArchive>();
     FArchiveLoaded = false;
+    FLoads = new TLoadController(*this, Search().NameOrder(), this);
+    connect(FLoads, &TLoadController::Loaded, this,
+            [this](const std::string& path) { RunCommand(*this, [&] { ArchiveArrived(path); }); });
+    connect(FLoads, &TLoadController::Ended, this, [this] { JobEnded(); });
+    FExtraction = new TExtractionController(*this, *centralWidget(), this);
+    connect(FExtraction, &TExtractionController::Ended, this, [this] { JobEnded(); });
     SetOpenAgainEnabled(!Erneutffnen1->actions().isEmpty());
 }
 
 void TfrmMain::FormDestroy() {
+    // The jobs' workers read the archive and its tree: they end first.
+    delete FExtraction;
+    FExtraction = nullptr;
+    delete FLoads;
+    FLoads = nullptr;
     try {
         if (FArchive) CloseArchive();
     } catch (...) {
@@ -54,35 +72,33 @@ void TfrmMain::FormDestroy() {
     FArchive.reset();
 }
 
-void TfrmMain::SetStatusText(const QString& text) {
-    FStatusText = text;
-    // While a load pumps events, the label is brought up to date by the pump
-    // (ShowStatusText); repainting it for every progress step would cost
-    // more than the loading itself.
-    if (!FLoadRunning) ShowStatusText();
+bool TfrmMain::Busy() const {
+    return (FLoads != nullptr && FLoads->Running()) || (FExtraction != nullptr && FExtraction->Running());
 }
 
-void TfrmMain::ShowStatusText() {
-    if (FStatusLabel->text() != FStatusText) FStatusLabel->setText(FStatusText);
-    FStatusShown.start();
+TSearchController& TfrmMain::Search() const {
+    return FListPane->Search();
 }
 
-QString TfrmMain::StatusText() const {
-    return FStatusText;
-}
-
-TDirectoryNode* TfrmMain::Root() const {
-    return FArchive ? FArchive->Root() : nullptr;
+const TArchive* TfrmMain::LoadedArchive() const {
+    return FArchiveLoaded ? FArchive.get() : nullptr;
 }
 
 TDirectoryNode* TfrmMain::SelectedNode() const {
-    const QModelIndexList selected = tvDirectories->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : TDirectoryTreeModel::NodeOf(selected.first());
+    return FTreePane->SelectedNode();
 }
 
 std::int32_t TfrmMain::SelectedEntryIndex() const {
-    const QModelIndexList selected = lvFiles->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : FFileModel->EntryIndex(selected.first().row());
+    return FListPane->SelectedEntryIndex();
+}
+
+void TfrmMain::SetStatusText(const QString& text) {
+    FStatusText = text;
+    if (FStatusLabel->text() != text) FStatusLabel->setText(text);
+}
+
+void TfrmMain::ShowFileCount() {
+    SetStatusText(Search().StatusText());
 }
 
 void TfrmMain::ShowPlainMessage(const QString& text) {
@@ -97,37 +113,105 @@ void TfrmMain::ShowError(const std::string& message) noexcept {
     }
 }
 
+void TfrmMain::JobsChanged() {
+    UpdateCommands();
+}
+
+void TfrmMain::WhenIdle(std::function<void()> action) {
+    if (!Busy()) return action();
+    FAfterJob = std::move(action);
+    FLoads->Cancel();
+    FExtraction->Cancel();
+}
+
+void TfrmMain::JobEnded() {
+    UpdateCommands();
+    if (Busy()) return;
+    if (FAfterJob) {
+        const std::function<void()> next = std::move(FAfterJob);
+        FAfterJob = nullptr;
+        RunCommand(*this, next);
+        if (Busy()) return;
+    }
+    emit Idle();
+}
+
 void TfrmMain::SetOpenAgainEnabled(bool enabled) {
     FOpenAgainEnabled = enabled;
     UpdateCommands();
 }
 
 void TfrmMain::UpdateCommands() {
-    const bool idle = !FLoadRunning && !FExtractRunning;
-    for (QAction* action : {ffnen1, Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
+    // The extraction commands need the archive to stay as it is, and run one
+    // at a time; the commands that would change the archive stop a job first.
+    const bool idle = !Busy();
+    for (QAction* action : {Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
         action->setEnabled(idle);
-    Erneutffnen1->menuAction()->setEnabled(idle && FOpenAgainEnabled);
-    if (NameEncoding1) NameEncoding1->menuAction()->setEnabled(idle);
-}
-
-void TfrmMain::EndRun() {
-    UpdateCommands();
-    if (!FCloseAfterRun) return;
-    FCloseAfterRun = false;
-    // Queued: the command that ran the load or extraction ends first.
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    Erneutffnen1->menuAction()->setEnabled(FOpenAgainEnabled);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FLoadRunning || FExtractRunning) {
-        // An extraction stops before its next file; a load runs to its end.
-        if (FExtractRunning) FCancelRequested = true;
-        FCloseAfterRun = true;
+    if (Busy()) {
         event->ignore();
+        WhenIdle([this] { close(); });
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::LoadArchive(const std::string& path) {
+    if (Busy()) return WhenIdle([this, path] { LoadArchive(path); });
+    CloseArchive();
+    FLoads->Start(path, FCodePage);
+}
+
+void TfrmMain::CloseArchive() {
+    FArchiveLoaded = false;
+    // Nothing of the closing archive may be shown or searched any more.
+    Preview->Clear();
+    Search().Clear();
+    Search().SetArchive(nullptr);
+    Search().NameOrder().Drop();
+    FTreePane->ShowTree(nullptr, FArchive->Names());
+    FArchive = std::make_unique<TArchive>();
+    FArchive->SetCodePage(FCodePage);
+}
+
+void TfrmMain::ArchiveArrived(const std::string& path) {
+    FArchive = FLoads->TakeArchive();
+    FTreePane->ShowTree(FArchive->Root(), FArchive->Names());
+    // Whatever was typed while the archive loaded applied to nothing.
+    Search().Clear();
+    Search().SetArchive(FArchive.get());
+    FTreePane->FocusAndSelectRoot();
+    FArchiveLoaded = true;
+    ShowFileCount();
+    adpMRU1->AddFileName(path);
+    SetOpenAgainEnabled(true);
+}
+
+void TfrmMain::tvDirectoriesChange(QObject*, TDirectoryNode* node) {
+    if (node == nullptr) return;
+    FTreePane->KeepGlyphOf(node);
+    // A folder chosen in the tree is what the list shows, filtered or not.
+    Search().ShowFolder(node);
+}
+
+void TfrmMain::GoToSelectedMatch() {
+    const std::int32_t entry = SelectedEntryIndex();
+    if (entry < 0 || !FArchiveLoaded) return;
+    const auto found = FArchive->DirectoryMap().find(
+        DirectoryKey(FArchive->Reader().FileNameView(entry), FArchive->Names()));
+    if (found == FArchive->DirectoryMap().end()) return;
+    TDirectoryNode* node = found->second;
+    // Selecting the folder leaves whole-archive mode; one selected already
+    // changes nothing there, so it is shown here.
+    if (SelectedNode() == node)
+        tvDirectoriesChange(nullptr, node);
+    else
+        FTreePane->SelectNode(node);
+    FListPane->SelectEntry(entry);
+    FListPane->FocusList();
 }
 
 void TfrmMain::ffnen1Click() {
@@ -146,21 +230,21 @@ void TfrmMain::Beenden1Click() {
 }
 
 void TfrmMain::Selectedfile1Click() {
-    // A double click reaches here without the menu item; while a load runs
+    // A double click reaches here without the menu item; while a job runs
     // the item is disabled and so is this way in.
-    if (Selectedfile1->isEnabled()) ExtractSelectedFile();
+    if (Selectedfile1->isEnabled()) FExtraction->ExtractSelectedFile();
 }
 
 void TfrmMain::Allfiles1Click() {
-    ExtractAllFiles();
+    FExtraction->ExtractAllFiles();
 }
 
 void TfrmMain::Verzeichnisentpacken2Click() {
-    ExtractDirectory();
+    FExtraction->ExtractDirectory();
 }
 
 void TfrmMain::Verzeichnisentpacken1Click() {
-    ExtractDirectory();
+    FExtraction->ExtractDirectory();
 }
 
 void TfrmMain::About1Click() {

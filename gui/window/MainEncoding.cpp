@@ -1,20 +1,21 @@
 // View > Name encoding: the code page the archive's names are read in. The
 // choice is kept with the recent-files list and applies to the tree, the
 // list, extraction, drag-out and the preview alike.
-#include "gui/models/DirectoryTreeModel.h"
+#include "core/tree/Archive.h"
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
 #include "gui/preview/PreviewPane.h"
 #include "gui/recent/RecentStore.h"
+#include "gui/window/Command.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
-#include "gui/window/MainLoadView.h"
+#include "gui/window/SearchController.h"
+#include "gui/window/TreePane.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
-#include <QTreeView>
 
 #include <string>
 
@@ -75,51 +76,52 @@ void TfrmMain::SetUpNameEncoding() {
         action->setData(static_cast<int>(page));
         group->addAction(action);
         connect(action, &QAction::triggered, this,
-                [this, page] { RunCommand([this, page] { SetNameEncoding(page); }); });
+                [this, page] { RunCommand(*this, [this, page] { SetNameEncoding(page); }); });
     }
-    const ECodePage kept = KeptCodePage(*FRecentStore);
-    FArchive->SetCodePage(kept);
-    FTreeModel->SetNameCodec(Names());
-    FFileModel->SetNameCodec(Names());
+    FCodePage = KeptCodePage(*FRecentStore);
+    FArchive->SetCodePage(FCodePage);
+    FListPane->Model().SetNameCodec(FArchive->Names());
     CheckNameEncodingAction();
 }
 
 void TfrmMain::CheckNameEncodingAction() {
     for (QAction* action : NameEncoding1->actions()) {
         const QSignalBlocker quiet(action);
-        action->setChecked(action->data().toInt() == static_cast<int>(Names().CodePage()));
+        action->setChecked(action->data().toInt() == static_cast<int>(FCodePage));
     }
 }
 
 void TfrmMain::SetNameEncoding(ECodePage page) {
-    // The menu is disabled meanwhile; a call from elsewhere changes nothing.
-    if (FLoadRunning || FExtractRunning || page == Names().CodePage()) return CheckNameEncodingAction();
-    const std::string selected = FolderBytes(SelectedNode());
-    const bool acrossFolders = cbAllFolders->isChecked();
-    if (Preview) Preview->Clear();
-    LeaveArchiveSearch();
-    // The list's order of names is that of their texts, which change; the
-    // reader stays, so the new order is made while the tree is rebuilt.
-    if (FArchiveLoaded) PrepareNameOrder(TNameCodec::For(page));
-    {
-        BeginTreeUpdate();
-        struct TEndUpdate {
-            TfrmMain& W;
-            ~TEndUpdate() { W.EndTreeUpdate(); }
-        } end{*this};
-        FArchive->SetCodePage(page, *FLoadView);
-        FTreeModel->SetNameCodec(Names());
-        FFileModel->SetNameCodec(Names());
-        if (FArchiveLoaded) tvDirectories->expandAll();
+    // The tree is rebuilt: no job may be reading it meanwhile.
+    if (Busy()) {
+        CheckNameEncodingAction();
+        return WhenIdle([this, page] { SetNameEncoding(page); });
     }
+    if (page == FCodePage) return CheckNameEncodingAction();
+    FCodePage = page;
     CheckNameEncodingAction();
     KeepCodePage(*FRecentStore, page);
-    if (!FArchiveLoaded) return;
+    if (!FArchiveLoaded) {
+        FArchive->SetCodePage(page);
+        FListPane->Model().SetNameCodec(FArchive->Names());
+        return;
+    }
+    const std::string selected = FolderBytes(SelectedNode());
+    const bool acrossFolders = Search().AllFolders();
+    Preview->Clear();
+    Search().LeaveAllFolders();
+    // The list's order of names is that of their texts, which change; the
+    // reader stays, so the new order is made while the tree is rebuilt.
+    Search().NameOrder().Prepare(FArchive->Reader(), TNameCodec::For(page));
+    // The old nodes go in the rebuild: the tree shows none meanwhile.
+    FTreePane->ShowTree(nullptr, FArchive->Names());
+    FArchive->SetCodePage(page);
+    FListPane->Model().SetNameCodec(FArchive->Names());
+    FTreePane->ShowTree(FArchive->Root(), FArchive->Names());
     // The filter's text is the same; its bytes are those of the new code page.
-    FilterChanged();
-    TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, Names());
-    tvDirectories->selectionModel()->setCurrentIndex(FTreeModel->IndexOf(node ? node : FArchive->Root()),
-                                                     QItemSelectionModel::ClearAndSelect);
-    // The new tree has no selection yet: selecting refills the list.
-    if (acrossFolders && FFilterPattern) cbAllFolders->setChecked(true);
+    Search().SetArchive(FArchive.get());
+    TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, FArchive->Names());
+    FTreePane->SelectNode(node != nullptr ? node : FArchive->Root());
+    // The new tree had no selection yet: selecting refilled the list.
+    if (acrossFolders && Search().FilterActive()) Search().SetAllFolders(true);
 }

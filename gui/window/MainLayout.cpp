@@ -1,20 +1,22 @@
-// The window's controls and menus as laid out, and which handler each
-// command reaches.
+// The window's panes and menus as laid out, and which handler each command
+// reaches.
 #include "core/Version.h"
-#include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/window/Command.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Glyphs.h"
-#include "gui/window/ListRowMemory.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
+#include "gui/window/TreePane.h"
 #include "gui/window/ViewParts.h"
 
-#include <QFrame>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace {
@@ -48,21 +50,24 @@ void TfrmMain::CreateComponents() {
     Splitter1 = new TBrowserSplitter(client);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     layout->addWidget(Splitter1);
-    CreateTree();
-    CreateFileList();
-    Splitter1->addWidget(tvDirectories);
-    Splitter1->addWidget(CreateFileListPane());
+    FTreePane = new TTreePane(Splitter1);
+    FListPane = new TFileListPane(*FCollator, Splitter1);
+    Splitter1->addWidget(FTreePane);
+    Splitter1->addWidget(FListPane);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({kTreeWidth, kClientWidth - kTreeWidth - Splitter1->handleWidth()});
 
-    pnExtract = new QFrame(client);
-    pnExtract->setObjectName(QStringLiteral("pnExtract"));
-    pnExtract->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnExtract->setAutoFillBackground(true);
-    pnExtract->setGeometry(240, 184, 281, 89);
-    pnExtract->hide();
-    pnExtract->raise();
+    connect(FTreePane, &TTreePane::FolderSelected, this, [this](TDirectoryNode* node) {
+        RunCommand(*this, [&] { tvDirectoriesChange(FTreePane, node); });
+    });
+    connect(FListPane, &TFileListPane::ListDoubleClicked, this,
+            [this] { RunCommand(*this, [this] { Selectedfile1Click(); }); });
+    connect(FListPane, &TFileListPane::MatchActivated, this,
+            [this] { RunCommand(*this, [this] { GoToSelectedMatch(); }); });
+    connect(&Search(), &TSearchController::StatusChanged, this, [this] {
+        if (FArchiveLoaded) ShowFileCount();
+    });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -73,6 +78,12 @@ void TfrmMain::CreateComponents() {
     setStatusBar(StatusBar1);
 
     CreateMenus();
+    FTreePane->SetContextMenu(PopupMenu1);
+
+    auto* focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    focusFilter->setContext(Qt::WindowShortcut);
+    connect(focusFilter, &QShortcut::activated, this, [this] { FListPane->FocusFilter(); });
+    FListPane->LetShortcutsOf(*this);
 
     resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
     if (const QScreen* desktop = screen()) {
@@ -82,68 +93,9 @@ void TfrmMain::CreateComponents() {
     }
 }
 
-void TfrmMain::CreateTree() {
-    auto* tree = new TDirectoryTreeView(this);
-    tvDirectories = tree;
-    tree->setObjectName(QStringLiteral("tvDirectories"));
-    FTreeModel = new TDirectoryTreeModel(this);
-    tree->setModel(FTreeModel);
-    tree->setItemDelegate(new TFolderTreeDelegate(tree));
-    tree->setHeaderHidden(true);
-    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tree->header()->setStretchLastSection(false);
-    tree->setIndentation(19);
-    tree->setRootIsDecorated(true);
-    tree->setUniformRowHeights(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setMouseTracking(true);
-    tree->viewport()->setAttribute(Qt::WA_Hover);
-    // Ignored lets the splitter shrink the tree to nothing.
-    tree->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) {
-                const QModelIndexList indexes = selected.indexes();
-                if (indexes.isEmpty()) return;
-                TDirectoryNode* node = TDirectoryTreeModel::NodeOf(indexes.first());
-                RunCommand([this, node] { tvDirectoriesChange(tvDirectories, node); });
-            });
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(tvDirectories->viewport()->mapToGlobal(at)); });
-}
-
-void TfrmMain::CreateFileList() {
-    lvFiles = new QTreeView(this);
-    lvFiles->setObjectName(QStringLiteral("lvFiles"));
-    FFileModel = new TFileListModel(*FCollator, this);
-    lvFiles->setModel(FFileModel);
-    FListRows = new TListRowMemory(*lvFiles);
-    lvFiles->setItemDelegate(new TNameCellDelegate(lvFiles));
-    lvFiles->setItemDelegateForColumn(TFileListModel::SizeColumn, new TPlainCellDelegate(lvFiles));
-    lvFiles->setRootIsDecorated(false);
-    lvFiles->setItemsExpandable(false);
-    lvFiles->setExpandsOnDoubleClick(false);
-    lvFiles->setUniformRowHeights(true);
-    lvFiles->setAllColumnsShowFocus(false);
-    lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvFiles->setMinimumWidth(30);
-    QHeaderView* header = lvFiles->header();
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(20);
-    header->resizeSection(TFileListModel::NameColumn, 300);
-    header->resizeSection(TFileListModel::SizeColumn, 80);
-    KeepMinimumSectionWidths(header, {50, 20});
-    OnDoubleClick(lvFiles->viewport(), [this] { RunCommand([this] { Selectedfile1Click(); }); });
-}
-
 void TfrmMain::ConnectCommand(QAction* action, void (TfrmMain::*handler)()) {
     connect(action, &QAction::triggered, this,
-            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+            [this, handler] { RunCommand(*this, [this, handler] { (this->*handler)(); }); });
 }
 
 void TfrmMain::CreateMenus() {

@@ -1,8 +1,11 @@
 // The preview pane beside the file list and View > Preview, which shows and
 // hides it. A hidden pane loads nothing.
+#include "core/tree/Archive.h"
 #include "gui/models/FileListModel.h"
 #include "gui/preview/PreviewPane.h"
 #include "gui/preview/PreviewSettings.h"
+#include "gui/window/Command.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
 #include "gui/window/ViewParts.h"
 
@@ -10,9 +13,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSignalBlocker>
-#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -61,72 +62,53 @@ void TfrmMain::SetUpPreview() {
     Preview1->setShortcutContext(Qt::WindowShortcut);
     addAction(Preview1);
     connect(Preview1, &QAction::toggled, this, [this](bool shown) {
-        RunCommand([this, shown] {
+        RunCommand(*this, [this, shown] {
             ShowPreviewPane(shown);
             RememberPreviewPane(shown);
         });
     });
 
-    const auto follow = [this] { RunCommand([this] { PreviewSelectedEntry(); }); };
-    connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, follow);
+    const auto follow = [this] { RunCommand(*this, [this] { PreviewSelectedEntry(); }); };
+    connect(FListPane, &TFileListPane::SelectionChanged, this, follow);
     // A refilled list drops its selection without a selection change.
-    connect(FFileModel, &QAbstractItemModel::modelReset, this, follow);
+    connect(&FListPane->Model(), &QAbstractItemModel::modelReset, this, follow);
 
     if (PreviewPaneWanted()) {
         // The splitter has its width only once the window is shown: the
         // pane's share of the list is worked out then.
         const QSignalBlocker quiet(Preview1);
         Preview1->setChecked(true);
-        new TFirstShowFilter(Splitter1,
-                             [this] { RunCommand([this] { ShowPreviewPane(Preview1->isChecked()); }); });
+        new TFirstShowFilter(
+            Splitter1, [this] { RunCommand(*this, [this] { ShowPreviewPane(Preview1->isChecked()); }); });
     }
 }
 
 void TfrmMain::ShowPreviewPane(bool shown) {
     if (shown == !Preview->isHidden()) return;
     const QList<int> sizes = Splitter1->sizes();
-    const int handle = Splitter1->handleWidth();
     if (!shown) {
         FPreviewWidth = sizes.value(2);
         Preview->hide();
         Preview->Clear();
-        // The window gives back what it grew by, unless resized since.
-        if (FPreviewGrowth > 0 && width() == FWidthWithPreview) {
-            resize(width() - FPreviewGrowth, height());
-            move(x() + FPreviewShift, y());
-        }
-        FPreviewGrowth = 0;
-        FPreviewShift = 0;
         return;
     }
-    // The window grows by the pane's width where the screen has room; what
-    // it cannot grow by comes from the list, which keeps half its width.
-    const int wanted = FPreviewWidth > 0 ? FPreviewWidth : kPreviewWidth;
-    FPreviewGrowth = 0;
-    if (const QScreen* desktop = screen(); desktop && !isMaximized() && !isFullScreen()) {
-        const QRect available = desktop->availableGeometry();
-        FPreviewGrowth = std::clamp(wanted + handle, 0, available.width() - frameGeometry().width());
-        resize(width() + FPreviewGrowth, height());
-        const int left = x();
-        if (frameGeometry().right() > available.right())
-            move(std::max(available.left(), available.right() + 1 - frameGeometry().width()), y());
-        FPreviewShift = left - x();
-        FWidthWithPreview = width();
-    }
-    Preview->show();
+    // The pane takes its width from the list, which keeps at least half of
+    // its own: the window keeps its size and its place on the screen.
+    const int handle = Splitter1->handleWidth();
     const int list = sizes.value(1);
-    const int pane = std::min(wanted, list - list / 2 + FPreviewGrowth - handle);
-    Splitter1->setSizes({sizes.value(0), list + FPreviewGrowth - handle - pane, pane});
+    const int wanted = FPreviewWidth > 0 ? FPreviewWidth : kPreviewWidth;
+    const int pane = std::max(0, std::min(wanted, (list - handle) / 2));
+    Preview->show();
+    Splitter1->setSizes({sizes.value(0), list - handle - pane, pane});
     PreviewSelectedEntry();
 }
 
 void TfrmMain::PreviewSelectedEntry() {
     if (Preview->isHidden()) return;
-    // While a load runs the list may still show the archive being closed.
-    const std::int32_t index = FArchiveLoaded && !FLoadRunning ? SelectedEntryIndex() : -1;
-    if (index < 0 || index >= Reader().Count()) {
+    const std::int32_t index = FArchiveLoaded ? SelectedEntryIndex() : -1;
+    if (index < 0 || index >= FArchive->Reader().Count()) {
         Preview->Clear();
         return;
     }
-    Preview->ShowEntry(Reader().ArchivePath(), Reader().Entry(index), FArchive->Names());
+    Preview->ShowEntry(FArchive->Reader().ArchivePath(), FArchive->Reader().Entry(index), FArchive->Names());
 }

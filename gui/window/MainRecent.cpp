@@ -1,6 +1,7 @@
 // The window's recent-files list, adpMRU1, behind File > Open again.
 #include "gui/recent/UserRecentStore.h"
 #include "gui/recent/adpMRU.h"
+#include "gui/window/Command.h"
 #include "gui/window/Main.h"
 
 #include <QMenu>
@@ -16,11 +17,7 @@ void TfrmMain::SetUpRecentFiles() {
     adpMRU1->SetRegistryPath("\\Software\\Corvina Vaultscope");
     adpMRU1->SetParentMenuItem(Erneutffnen1);
     adpMRU1->SetOnClick([this](TadpMRU* sender, const std::string& path) {
-        RunCommand([&] { adpMRU1Click(sender, path); });
+        RunCommand(*this, [&] { adpMRU1Click(sender, path); });
     });
     adpMRU1->SetupComplete();
-}
-
-void TfrmMain::AddRecentFile(const std::string& path) {
-    adpMRU1->AddFileName(path);
 }

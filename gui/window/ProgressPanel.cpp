@@ -1,55 +1,41 @@
 #include "gui/window/ProgressPanel.h"
 
-#include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
 
-namespace {
-
-// A bar that shows no text. QProgressBar formats its percentage text on every
-// change of value, only to decide whether the change needs a repaint, even
-// while that text is hidden; with one change per extracted file that was
-// about two thirds of what moving the bar cost.
-class TTextlessProgressBar final : public QProgressBar {
-  public:
-    using QProgressBar::QProgressBar;
-    QString text() const override { return isTextVisible() ? QProgressBar::text() : QString(); }
-};
-
-} // namespace
-
-TProgressPanelControls CreateProgressPanelControls(QFrame& panel) {
-    TProgressPanelControls controls;
+TProgressPanel::TProgressPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("pnExtract"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);
+    setGeometry(240, 184, 281, kProgressPanelHeight);
 
     // No layout and a fixed size: a long name stays on its one line and is
     // cut off at the right edge instead of widening or wrapping the label.
-    controls.Label = new QLabel(&panel);
-    controls.Label->setObjectName(QStringLiteral("lbExtract"));
+    lbExtract = new QLabel(this);
+    lbExtract->setObjectName(QStringLiteral("lbExtract"));
     // At least 13, one line of an 8-point font at 96 dpi; a larger font gets
     // its whole line, or underscores and descenders would be cut off.
-    // A fixed size also spares a layout request to the panel for each new
-    // text: the label only asks its parent to re-lay it when its size may vary.
-    controls.Label->move(16, 8);
-    controls.Label->setFixedSize(257, std::max(13, controls.Label->fontMetrics().height()));
-    controls.Label->setWordWrap(false);
+    lbExtract->move(16, 8);
+    lbExtract->setFixedSize(257, std::max(13, lbExtract->fontMetrics().height()));
+    lbExtract->setWordWrap(false);
     // Archive names are shown as they are, also one that looks like markup.
-    controls.Label->setTextFormat(Qt::PlainText);
+    lbExtract->setTextFormat(Qt::PlainText);
 
-    controls.Bar = new TTextlessProgressBar(&panel);
-    controls.Bar->setObjectName(QStringLiteral("pbProgress"));
-    controls.Bar->setGeometry(24, 32, 241, 16);
-    controls.Bar->setRange(0, 100);
-    controls.Bar->setValue(0);
-    controls.Bar->setTextVisible(false);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setGeometry(24, 32, 241, 16);
+    pbProgress->setRange(0, 100);
+    pbProgress->setValue(0);
+    pbProgress->setTextVisible(false);
 
-    controls.Cancel = new QPushButton(QStringLiteral("Abbrechen"), &panel);
-    controls.Cancel->setObjectName(QStringLiteral("btCancel"));
-    controls.Cancel->setGeometry(103, 56, 75, 25);
-    return controls;
+    btCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setGeometry(103, 56, 75, 25);
+    connect(btCancel, &QPushButton::clicked, this, &TProgressPanel::CancelClicked);
+    hide();
 }
 
 QPoint ProgressPanelPosition(const QSize& windowOuter, const QSize& panel) {
@@ -57,42 +43,22 @@ QPoint ProgressPanelPosition(const QSize& windowOuter, const QSize& panel) {
     return {(windowOuter.width() - panel.width()) / 2, (windowOuter.height() - panel.height()) / 2};
 }
 
-TProgressValues::TProgressValues(QLabel& label, QProgressBar& bar, QObject* parent)
-    : QObject(parent), FLabel(label), FBar(bar) {}
-
-void TProgressValues::BeginRun() {
-    FPending = false;
-    FSteps = 0;
-    if (!FWatching) QCoreApplication::instance()->installEventFilter(this);
-    FWatching = true;
+void TProgressPanel::Begin(int maximum, const QSize& windowOuter) {
+    FShownText.clear();
+    lbExtract->clear();
+    pbProgress->setRange(0, maximum);
+    pbProgress->setValue(0);
+    resize(width(), kProgressPanelHeight);
+    move(ProgressPanelPosition(windowOuter, size()));
+    raise();
+    show();
 }
 
-void TProgressValues::EndRun() {
-    Apply();
-    if (FWatching) QCoreApplication::instance()->removeEventFilter(this);
-    FWatching = false;
-}
-
-void TProgressValues::Step(const std::string& text) {
-    FText = text;
-    ++FSteps;
-    FPending = true;
-}
-
-void TProgressValues::Apply() {
-    if (!FPending) return;
-    // Cleared first: a receiver of the changes below may deliver events,
-    // which come back here.
-    FPending = false;
-    const int steps = FSteps;
-    FSteps = 0;
-    FLabel.setText(QString::fromStdString(FText));
-    const int value = FBar.value();
-    const int maximum = FBar.maximum();
-    if (value < maximum) FBar.setValue(maximum - value > steps ? value + steps : maximum);
-}
-
-bool TProgressValues::eventFilter(QObject*, QEvent*) {
-    Apply();
-    return false;
+void TProgressPanel::Show(const std::string& text, std::int64_t begun) {
+    if (text != FShownText) {
+        FShownText = text;
+        lbExtract->setText(QString::fromStdString(text));
+    }
+    const std::int64_t value = std::clamp<std::int64_t>(begun, 0, pbProgress->maximum());
+    pbProgress->setValue(static_cast<int>(value));
 }

@@ -1,0 +1,172 @@
+#include "gui/window/ExtractionController.h"
+
+#include "core/tree/Archive.h"
+#include "gui/jobs/ExtractJob.h"
+#include "gui/jobs/JobTracker.h"
+#include "gui/models/ArchiveNameText.h"
+#include "gui/window/Dialogs.h"
+#include "gui/window/ProgressPanel.h"
+#include "gui/window/WindowHost.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+const QString kNoArchive = QStringLiteral("Please open an archive file first!");
+
+} // namespace
+
+TExtractionController::TExtractionController(IWindowHost& host, QWidget& panelParent, QObject* parent)
+    : QObject(parent), FHost(host), FPanel(new TProgressPanel(&panelParent)),
+      FTracker(new TJobTracker(this)) {
+    connect(FPanel, &TProgressPanel::CancelClicked, this, [this] { Cancel(); });
+}
+
+TExtractionController::~TExtractionController() = default;
+
+bool TExtractionController::Running() const {
+    return FJob != nullptr;
+}
+
+void TExtractionController::Cancel() {
+    // The run notices it before its next file.
+    if (FJob) FJob->Kill();
+}
+
+bool TExtractionController::GuardArchiveLoaded() {
+    if (FHost.LoadedArchive() != nullptr) return true;
+    FHost.ShowPlainMessage(kNoArchive);
+    return false;
+}
+
+std::optional<std::string> TExtractionController::ChooseDestination() {
+    const QString start = !FLastFolder.isEmpty() && QFileInfo(FLastFolder).isDir() ? FLastFolder : QString();
+    const QString chosen = FHost.Dialogs().ChooseFolder(&FHost.Window(), start);
+    if (chosen.isEmpty()) return std::nullopt;
+    FLastFolder = chosen;
+    return QFile::encodeName(chosen).toStdString();
+}
+
+TExtractRunOptions TExtractionController::Options() const {
+    TExtractRunOptions options;
+    // As many writers as the command line starts by default.
+    options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+    options.Names = &FHost.LoadedArchive()->Names();
+    return options;
+}
+
+void TExtractionController::ExtractSelectedFile() {
+    if (!GuardArchiveLoaded()) return;
+    const std::int32_t index = FHost.SelectedEntry();
+    if (index < 0) return;
+    const TArchive& archive = *FHost.LoadedArchive();
+    const std::string name = archive.Reader().FileName(index);
+    const QString chosen = FHost.Dialogs().SaveFile(
+        &FHost.Window(), ArchiveNameText(StripDirectory(name, archive.Names()), archive.Names()));
+    if (chosen.isEmpty()) return;
+    ExtractEntryTo(index, QFile::encodeName(chosen).toStdString());
+}
+
+void TExtractionController::ExtractAllFiles() {
+    if (!GuardArchiveLoaded()) return;
+    const std::optional<std::string> folder = ChooseDestination();
+    if (!folder) return;
+    const TArchive& archive = *FHost.LoadedArchive();
+    const TRcfReader& reader = archive.Reader();
+    Start(
+        [&reader, folder = *folder, options = Options()](const TStepProgress& step, TExtractReport& report) {
+            ExtractFilesTo(reader, folder, step, report, options);
+        },
+        reader.Count(), {});
+}
+
+void TExtractionController::ExtractDirectory() {
+    if (!GuardArchiveLoaded()) return;
+    const TDirectoryNode* selected = FHost.SelectedFolder();
+    if (selected == nullptr) return;
+    const std::optional<std::string> folder = ChooseDestination();
+    if (!folder) return;
+    ExtractDirectoryTo(selected, *folder);
+}
+
+void TExtractionController::ExtractEntryTo(std::int32_t index, const std::string& path, TDone done) {
+    const TArchive& archive = *FHost.LoadedArchive();
+    const TRcfReader& reader = archive.Reader();
+    FHost.SetStatusText(QStringLiteral("Extracting ") +
+                        ArchiveNameText(reader.FileName(index), archive.Names()) + QStringLiteral("..."));
+    // The reader only reads by position: the copy may run beside the
+    // window's own reading of names.
+    auto& writable = const_cast<TRcfReader&>(reader);
+    Start(
+        [&writable, index, path](const TStepProgress&, TExtractReport& report) {
+            writable.ExtractFile(index, path);
+            report.Written = 1;
+        },
+        -1,
+        [this, done = std::move(done)](const TEnd& end) {
+            if (end.Completed) FHost.ShowFileCount();
+            if (done) done(end);
+        });
+}
+
+void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder,
+                                               TDone done) {
+    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+    // The count walk reads only the tree; the extraction gets a walk of its
+    // own on the worker, over the same tree, which stays unchanged meanwhile.
+    const TExtractRunOptions options = Options();
+    TDirectoryExtraction counting(reader, TStepProgress{}, options);
+    const std::int32_t total = counting.CountFiles(node);
+    Start(
+        [&reader, node, folder, options](const TStepProgress& step, TExtractReport& report) {
+            TDirectoryExtraction walk(reader, step, options);
+            walk.ExtractTo(node, folder, report);
+        },
+        total, std::move(done));
+}
+
+void TExtractionController::Start(std::function<void(const TStepProgress&, TExtractReport&)> work,
+                                  int panelMaximum, TDone done) {
+    FJob = std::make_unique<TExtractJob>(std::move(work));
+    connect(FJob.get(), &TJob::Finished, this, [this, done = std::move(done)] { Finish(done); });
+    if (panelMaximum >= 0) {
+        FPanel->Begin(panelMaximum, FHost.Window().frameGeometry().size());
+        TExtractJob& job = *FJob;
+        FTracker->Track(job, [this, &job] {
+            const TJobProgress::TSnapshot now = job.Progress().Snapshot();
+            FPanel->Show(now.Text, now.Steps);
+        });
+    }
+    FJob->Start();
+    FHost.JobsChanged();
+}
+
+void TExtractionController::Finish(TDone done) {
+    const std::unique_ptr<TExtractJob> job = std::move(FJob);
+    FTracker->Stop();
+    if (FPanel->isVisible()) {
+        // The bar shows every file begun before it goes.
+        const TJobProgress::TSnapshot last = job->Progress().Snapshot();
+        FPanel->Show(last.Text, last.Steps);
+        FPanel->hide();
+    }
+    FHost.JobsChanged();
+    TEnd end;
+    end.Completed = !job->Failed() && !job->Report().Stopped;
+    // A failed run is reported by its error; one that completed or was
+    // cancelled lists what it passed over.
+    if (job->Failed())
+        FHost.ShowError(job->ErrorText());
+    else
+        end.PassedOver = PassedOverMessage(job->Report());
+    if (done)
+        done(end);
+    else if (!end.PassedOver.empty())
+        FHost.ShowPlainMessage(QString::fromStdString(end.PassedOver));
+    emit Ended();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/extract/ExtractEngine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class IWindowHost;
+class QWidget;
+class TExtractJob;
+class TJobTracker;
+class TProgressPanel;
+struct TDirectoryNode;
+
+// The window's extraction commands: one selected file through the save
+// dialog, all files or the selected folder through the folder dialog. Each
+// runs as a job on worker threads, as many as the machine has cores; the
+// multi-file ones with the progress panel, refreshed at screen rate, whose
+// Cancel stops the job before any further file is begun. One extraction at a
+// time.
+class TExtractionController final : public QObject {
+    Q_OBJECT
+
+  public:
+    // How an extraction ended, once the panel is hidden and any error shown.
+    struct TEnd {
+        // Ran to its end: neither cancelled nor failed.
+        bool Completed = false;
+        // The entries passed over, as one message; empty when none.
+        std::string PassedOver;
+    };
+    using TDone = std::function<void(const TEnd& end)>;
+
+    // The panel lies on `panelParent`, above the tree and the list.
+    TExtractionController(IWindowHost& host, QWidget& panelParent, QObject* parent = nullptr);
+    ~TExtractionController() override;
+
+    void ExtractSelectedFile();
+    void ExtractAllFiles();
+    void ExtractDirectory();
+
+    // What the commands do once a destination is chosen. The archive must be
+    // loaded and no extraction running. `done` runs at the end (on this
+    // thread); without it, a list of entries passed over is shown. The
+    // entry's status line: "Extracting NAME...", then the file count.
+    void ExtractEntryTo(std::int32_t index, const std::string& path, TDone done = {});
+    void ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder, TDone done = {});
+
+    bool Running() const;
+    // Cancel: no further file is begun; the end comes as usual.
+    void Cancel();
+    // Where the folder dialog opens next time, while that folder exists.
+    const QString& LastFolder() const { return FLastFolder; }
+
+  signals:
+    // An extraction has ended and its end has been shown.
+    void Ended();
+
+  private:
+    std::optional<std::string> ChooseDestination();
+    bool GuardArchiveLoaded();
+    TExtractRunOptions Options() const;
+    // Runs `work`; with a panel of `panelMaximum` files unless that is negative.
+    void Start(std::function<void(const TStepProgress&, TExtractReport&)> work, int panelMaximum, TDone done);
+    void Finish(TDone done);
+
+    IWindowHost& FHost;
+    TProgressPanel* FPanel = nullptr;
+    TJobTracker* FTracker = nullptr;
+    std::unique_ptr<TExtractJob> FJob;
+    QString FLastFolder;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QAbstractItemView;
+class QCheckBox;
+class QLineEdit;
+class QTableView;
+class TFileListModel;
+class TSearchController;
+class TWordSortCollator;
+
+// The right-hand side of the window: the filter row ("Filter" field and
+// "All folders") above the file list, with the list's model and the search
+// controller that owns the filter's state. The list keeps no record per row:
+// a table with a fixed row height, whose hidden vertical header holds all it
+// knows of the rows.
+class TFileListPane final : public QWidget {
+    Q_OBJECT
+
+  public:
+    TFileListPane(const TWordSortCollator& collator, QWidget* parent = nullptr);
+    ~TFileListPane() override;
+
+    TFileListModel& Model() const { return *FModel; }
+    TSearchController& Search() const { return *FSearch; }
+    // The list itself, for those who watch its mouse and selection.
+    QAbstractItemView& View() const;
+
+    // The entry index of the file selected in the list, or -1.
+    std::int32_t SelectedEntryIndex() const;
+    // Makes `entry`'s row the current and selected one, scrolled into view.
+    void SelectEntry(std::int32_t entry);
+    void FocusList();
+    // Ctrl+F: the filter field with its text selected.
+    void FocusFilter();
+    // Keys that are shortcuts of `window`'s enabled actions reach those
+    // actions even while the filter field has the focus.
+    void LetShortcutsOf(const QWidget& window);
+
+  signals:
+    // A double click anywhere in the list.
+    void ListDoubleClicked();
+    // Enter on a match of every folder.
+    void MatchActivated();
+    void SelectionChanged();
+
+  private:
+    void ShowFolderColumn();
+
+    TFileListModel* FModel = nullptr;
+    TSearchController* FSearch = nullptr;
+    QLineEdit* edFilter = nullptr;
+    QCheckBox* cbAllFolders = nullptr;
+    QTableView* lvFiles = nullptr;
+    // Set while the search's own changes are shown in the widgets.
+    bool FShowingSearch = false;
+};

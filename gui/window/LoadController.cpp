@@ -1,0 +1,58 @@
+#include "gui/window/LoadController.h"
+
+#include "core/tree/Archive.h"
+#include "gui/jobs/JobTracker.h"
+#include "gui/jobs/LoadJob.h"
+#include "gui/models/NameOrderPreparer.h"
+#include "gui/window/WindowHost.h"
+
+#include <QString>
+
+TLoadController::TLoadController(IWindowHost& host, TNameOrderPreparer& nameOrder, QObject* parent)
+    : QObject(parent), FHost(host), FNameOrder(nameOrder), FTracker(new TJobTracker(this)) {}
+
+TLoadController::~TLoadController() = default;
+
+bool TLoadController::Running() const {
+    return FJob != nullptr;
+}
+
+std::unique_ptr<TArchive> TLoadController::TakeArchive() {
+    return std::move(FLoaded);
+}
+
+void TLoadController::Cancel() {
+    if (FJob) FJob->Kill();
+}
+
+void TLoadController::Start(const std::string& path, ECodePage page) {
+    FHost.SetStatusText(QStringLiteral("Loading archive..."));
+    TNameOrderPreparer& order = FNameOrder;
+    FJob =
+        std::make_unique<TLoadJob>(path, page, [&order](const TRcfReader& reader, const TNameCodec& names) {
+            return order.Start(reader, names);
+        });
+    connect(FJob.get(), &TJob::Finished, this, [this] { Finish(); });
+    TLoadJob& job = *FJob;
+    FTracker->Track(job, [this, &job] { FHost.SetStatusText(QString::fromStdString(job.ProgressText())); });
+    FJob->Start();
+    FHost.JobsChanged();
+}
+
+void TLoadController::Finish() {
+    const std::unique_ptr<TLoadJob> job = std::move(FJob);
+    FTracker->Stop();
+    FHost.JobsChanged();
+    if (job->Loaded()) {
+        FNameOrder.Adopt(job->TakeNameOrder());
+        FLoaded = job->TakeArchive();
+        emit Loaded(job->Path());
+    } else {
+        // Nothing was loaded: no text of a load stays behind to look like one
+        // still going on.
+        FHost.SetStatusText(QString());
+        if (job->Failed()) FHost.ShowError(job->ErrorText());
+        emit NotLoaded();
+    }
+    emit Ended();
+}

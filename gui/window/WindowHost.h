@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class IDialogs;
+class QWidget;
+class TArchive;
+struct TDirectoryNode;
+
+// What the window's controllers ask of the frame that puts them together.
+class IWindowHost {
+  public:
+    // The window: the parent of dialogs, and its outer size places panels.
+    virtual QWidget& Window() = 0;
+    virtual IDialogs& Dialogs() = 0;
+    // The archive loaded, or null while none is (also while one loads).
+    virtual const TArchive* LoadedArchive() const = 0;
+    virtual const TDirectoryNode* SelectedFolder() const = 0;
+    // The entry index of the file selected in the list, or -1.
+    virtual std::int32_t SelectedEntry() const = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+    // The status line shows the list's count again: "%d files", or "N of M
+    // files" while a filter narrows the list.
+    virtual void ShowFileCount() = 0;
+    // The plain message box.
+    virtual void ShowPlainMessage(const QString& text) = 0;
+    // The error display: the message with the full-stop rule, in the error box.
+    virtual void ShowError(const std::string& message) noexcept = 0;
+    // A job has started or ended: the commands that depend on it follow.
+    virtual void JobsChanged() = 0;
+
+  protected:
+    ~IWindowHost() = default;
+};
