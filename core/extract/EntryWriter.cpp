@@ -60,7 +60,16 @@ bool TEntryWriter::Announce(const std::string& text) {
     const std::lock_guard lock(FShared->Callback);
     // Another thread's stop, or its failure: nothing more is announced.
     if (FShared->Stop) return true;
-    if (!FStepProgress || !FStepProgress(text)) return false;
+    bool stop = false;
+    try {
+        stop = FStepProgress && FStepProgress(text);
+    } catch (...) {
+        // Raised before the lock is given up, so that no other thread
+        // announces a file after the callback failed.
+        FShared->Stop = true;
+        throw;
+    }
+    if (!stop) return false;
     FShared->Stop = true;
     FReport.Stopped = true;
     return true;
@@ -86,6 +95,9 @@ void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {
 }
 
 void TEntryWriter::Finish() {
-    std::stable_sort(FReport.Failures.begin(), FReport.Failures.end(),
-                     [](const TEntryFailure& a, const TEntryFailure& b) { return a.Index < b.Index; });
+    // A directory extraction meets the entries in the order of its walk; the
+    // report lists them as a run on several threads does.
+    auto byIndex = [](const auto& a, const auto& b) { return a.Index < b.Index; };
+    std::stable_sort(FReport.PassedOver.begin(), FReport.PassedOver.end(), byIndex);
+    std::stable_sort(FReport.Failures.begin(), FReport.Failures.end(), byIndex);
 }

@@ -25,7 +25,8 @@ class TEntryWriter {
     // first `prefixLength` bytes. True when the callback asked to stop.
     bool Extract(std::int32_t index, std::size_t prefixLength);
 
-    // Puts the failures that KeepGoing collected in entry-index order.
+    // Puts the passed-over entries and the failures that KeepGoing collected
+    // in entry-index order.
     void Finish();
 
   private:

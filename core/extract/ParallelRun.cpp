@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -21,48 +22,63 @@ class TParallelRun {
     void Run(TExtractReport& report) {
         const std::size_t threads =
             std::clamp<std::size_t>(FOptions.Jobs, 1, std::max<std::size_t>(FUnits.size(), 1));
+        // Everything a worker needs is allocated here, before any thread
+        // starts: what throws now ends the run before it has begun.
+        FWorkers.resize(threads);
         {
-            std::vector<std::jthread> workers;
-            for (std::size_t i = 0; i < threads; ++i)
-                workers.emplace_back([this] { Work(); });
+            std::vector<std::jthread> helpers;
+            helpers.reserve(threads - 1);
+            try {
+                for (std::size_t i = 1; i < threads; ++i)
+                    helpers.emplace_back([this, i] { Work(FWorkers[i]); });
+            } catch (...) {
+                // A thread that cannot be started only leaves its share to
+                // the others: every thread takes the next unit left, so the
+                // run comes out the same with fewer of them.
+            }
+            Work(FWorkers[0]);
         }
-        report = std::move(FReport);
+        for (TWorker& worker : FWorkers) {
+            report.Written += worker.Report.Written;
+            report.Stopped = report.Stopped || worker.Report.Stopped;
+            report.PassedOver.insert(report.PassedOver.end(),
+                                     std::make_move_iterator(worker.Report.PassedOver.begin()),
+                                     std::make_move_iterator(worker.Report.PassedOver.end()));
+            report.Failures.insert(report.Failures.end(),
+                                   std::make_move_iterator(worker.Report.Failures.begin()),
+                                   std::make_move_iterator(worker.Report.Failures.end()));
+        }
         auto byIndex = [](const auto& a, const auto& b) { return a.Index < b.Index; };
         std::stable_sort(report.PassedOver.begin(), report.PassedOver.end(), byIndex);
         std::stable_sort(report.Failures.begin(), report.Failures.end(), byIndex);
-        if (FFirstError) std::rethrow_exception(FFirstError);
+        const std::size_t failed = FFirstFailed.load();
+        if (failed != kNone) std::rethrow_exception(FWorkers[failed].Error);
     }
 
   private:
-    void Work() {
-        TExtractReport own;
-        bool stopped = false;
+    struct TWorker {
+        TExtractReport Report;
+        std::exception_ptr Error;
+    };
+
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    // Whatever a worker throws, out of memory included, is handed to the
+    // calling thread: past the handler nothing is left that could throw and
+    // end the process.
+    void Work(TWorker& worker) noexcept {
         try {
-            TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, own, &FShared);
-            for (std::size_t unit = FNextUnit++; unit < FUnits.size() && !stopped; unit = FNextUnit++) {
-                for (const std::int32_t index : FUnits[unit]) {
-                    if (FShared.Stop) {
-                        stopped = true;
-                        break;
-                    }
-                    if (writer.Extract(index, FPrefixLength)) {
-                        stopped = true;
-                        break;
-                    }
-                }
-            }
+            TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, worker.Report,
+                                &FShared);
+            for (std::size_t unit = FNextUnit++; unit < FUnits.size(); unit = FNextUnit++)
+                for (const std::int32_t index : FUnits[unit])
+                    if (FShared.Stop || writer.Extract(index, FPrefixLength)) return;
         } catch (...) {
-            const std::lock_guard lock(FReportLock);
             FShared.Stop = true;
-            if (!FFirstError) FFirstError = std::current_exception();
+            worker.Error = std::current_exception();
+            std::size_t none = kNone;
+            FFirstFailed.compare_exchange_strong(none, static_cast<std::size_t>(&worker - FWorkers.data()));
         }
-        const std::lock_guard lock(FReportLock);
-        FReport.Written += own.Written;
-        FReport.Stopped = FReport.Stopped || own.Stopped;
-        FReport.PassedOver.insert(FReport.PassedOver.end(), std::make_move_iterator(own.PassedOver.begin()),
-                                  std::make_move_iterator(own.PassedOver.end()));
-        FReport.Failures.insert(FReport.Failures.end(), std::make_move_iterator(own.Failures.begin()),
-                                std::make_move_iterator(own.Failures.end()));
     }
 
     const TRcfReader& FReader;
@@ -73,9 +89,9 @@ class TParallelRun {
     const TExtractRunOptions& FOptions;
     TRunShared FShared;
     std::atomic<std::size_t> FNextUnit{0};
-    std::mutex FReportLock;
-    TExtractReport FReport;
-    std::exception_ptr FFirstError; // under FReportLock
+    std::vector<TWorker> FWorkers; // one per thread; never resized once they run
+    // The worker whose error ends the run: the first to fail.
+    std::atomic<std::size_t> FFirstFailed{kNone};
 };
 
 } // namespace

@@ -27,10 +27,13 @@ using TWorkUnits = std::vector<std::span<const std::int32_t>>;
 
 // Writes `units` on `options.Jobs` threads below `destinationFolder`
 // (normalised), each entry under its name without the first `prefixLength`
-// bytes. The first failure stops every thread after its current file and is
-// rethrown, unless KeepGoing; a stop asked by the callback stops them alike.
-// The report is filled as one thread would fill it, with passed-over entries
-// and failures in entry-index order.
+// bytes. The calling thread is one of them; a thread that cannot be started
+// leaves its units to the others. The first exception of any thread (a core
+// error unless KeepGoing, the callback's own, out of memory) stops every
+// thread after its current file and is rethrown here once they have ended; a
+// stop asked by the callback stops them alike. The report is filled as one
+// thread would fill it, with passed-over entries and failures in entry-index
+// order, also when the run ends with an exception.
 void RunInParallel(const TRcfReader& reader, const std::string& destinationFolder, std::size_t prefixLength,
                    const TWorkUnits& units, const TStepProgress& stepProgress,
                    const TExtractRunOptions& options, TExtractReport& report);
