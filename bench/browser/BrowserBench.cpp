@@ -3,10 +3,13 @@
 // sorting its names with the same collation alone.
 #include "BrowserBench.h"
 
+#include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/models/WordSort.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/TreePane.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -59,6 +62,7 @@ void BM_WindowLoadArchive1M(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         window.LoadArchive(path);
+        browserbench::WaitUntilIdle(window);
         state.PauseTiming();
         if (window.StatusText() != "1000000 files") state.SkipWithError("load did not complete");
         window.CloseArchive();
@@ -99,6 +103,7 @@ void BM_WindowLoadOverOpen1M(benchmark::State& state) {
         wall = TClock::now();
         cpu = cpuNow();
         window.LoadArchive(path);
+        browserbench::WaitUntilIdle(window);
         const double loaded = msSince(wall);
         loadWall += loaded;
         loadCpu += cpuNow() - cpu;
@@ -128,19 +133,21 @@ void BM_WindowSelectFolder100k(benchmark::State& state) {
     TfrmMain window;
     window.show();
     window.LoadArchive(browserbench::BigFolderArchive());
-    TDirectoryTreeModel* tree = window.DirectoryModel();
+    browserbench::WaitUntilIdle(window);
+    TDirectoryTreeModel* tree = &window.TreePane().Model();
+    QTreeView& tvDirectories = window.TreePane().View();
     const QModelIndex root = tree->index(0, 0);
     const QModelIndex small = tree->index(0, 0, root);
     const QModelIndex big = tree->index(1, 0, root);
     for (auto _ : state) {
         state.PauseTiming();
-        window.tvDirectories->setCurrentIndex(small);
+        tvDirectories.setCurrentIndex(small);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        window.tvDirectories->setCurrentIndex(big);
+        tvDirectories.setCurrentIndex(big);
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = window.FileModel()->rowCount();
+    state.counters["rows"] = window.FileListPane().Model().rowCount();
 }
 BENCHMARK(BM_WindowSelectFolder100k)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 

@@ -6,6 +6,7 @@
 #include "testing/RcfBuilder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -16,6 +17,14 @@
 #include <vector>
 
 namespace browserbench {
+
+// Lets the window's jobs run until none is left: a load returns at once and
+// goes on on a worker.
+template <class TWindow> void WaitUntilIdle(TWindow& window) {
+    while (window.Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
 
 inline void UseOffscreenPlatform() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));

@@ -5,7 +5,10 @@
 #include "BrowserBench.h"
 
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -36,24 +39,26 @@ void BM_FilterAllFolders1M(benchmark::State& state) {
     TfrmMain window;
     window.show();
     window.LoadArchive(MillionEntryArchive());
+    browserbench::WaitUntilIdle(window);
     // What a query costs once the load's name order is ready, as it is a
     // moment after the load (window_filter_time times typing before then).
-    while (window.NameOrderPending())
+    while (window.Search().NameOrder().Preparing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    window.cbAllFolders->setChecked(true);
+    auto* edFilter = window.findChild<QLineEdit*>(QStringLiteral("edFilter"));
+    window.findChild<QCheckBox*>(QStringLiteral("cbAllFolders"))->setChecked(true);
     QCoreApplication::processEvents();
     int shown = 0;
     for (auto _ : state) {
-        window.edFilter->setText(QString::fromLatin1(filter.Text));
-        while (window.FilterSearchRunning())
+        edFilter->setText(QString::fromLatin1(filter.Text));
+        while (window.Search().SearchRunning())
             QCoreApplication::processEvents();
         state.PauseTiming();
-        shown = window.FileModel()->rowCount();
+        shown = window.FileListPane().Model().rowCount();
         if (shown != filter.Matches) {
             state.SkipWithError("wrong number of matches");
             break;
         }
-        window.edFilter->clear();
+        edFilter->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
