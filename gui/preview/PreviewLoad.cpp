@@ -45,7 +45,7 @@ TPreviewResult Message(const QString& text) {
 }
 
 TPreviewResult CannotShow(const QString& why) {
-    return Message(QStringLiteral("cannot show this file: ") + why);
+    return Message(QStringLiteral("Cannot show this file: ") + why);
 }
 
 QString PixelsText(std::uint64_t width, std::uint64_t height, const QString& format) {

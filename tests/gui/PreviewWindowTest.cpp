@@ -217,7 +217,7 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfEntry) {
 
     Preview("gfx", "broken.png");
     EXPECT_FALSE(Pane().ShowsImage());
-    EXPECT_TRUE(Pane().BodyText().startsWith("cannot show this file: ")) << Pane().BodyText().toStdString();
+    EXPECT_TRUE(Pane().BodyText().startsWith("Cannot show this file: ")) << Pane().BodyText().toStdString();
 
     Preview("data", "table.bin");
     EXPECT_EQ(Pane().BodyText().section(u'\n', 0, 0),
