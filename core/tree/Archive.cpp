@@ -1,5 +1,7 @@
 #include "core/tree/Archive.h"
 
+#include "core/archive/LargeAllocator.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -22,7 +24,8 @@ using TEntryList = std::vector<std::int32_t>;
 // directory keys, each entry's key number and each key's number of entries.
 struct TKeyCensus {
     TKeyNumbering<> Keys;
-    std::vector<std::uint32_t> KeyOf;
+    // Dropped once the entries are filed.
+    std::vector<std::uint32_t, TLargeAllocator<std::uint32_t>> KeyOf;
     std::vector<std::int32_t> Counts;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/models/ArchiveNameOrder.h"
 
+#include "core/archive/LargeAllocator.h"
 #include "core/archive/uRcfReader.h"
 #include "core/tree/DirectoryTree.h"
 #include "gui/models/ArchiveNameText.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <new>
 #include <numeric>
 #include <thread>
 
@@ -32,22 +35,36 @@ void AppendFileNameKey(const TWordSortCollator& collator, const TNameCodec& name
 }
 
 // The sort keys of every entry end to end in one buffer: a string each would
-// cost an allocation and twice the memory.
+// cost an allocation and twice the memory. The buffer is dropped once the
+// order is made.
 class TKeyTable {
   public:
     void Append(const TWordSortCollator& collator, const TNameCodec& names, std::string_view archiveName) {
-        AppendFileNameKey(collator, names, archiveName, FBytes);
-        FEnds.push_back(FBytes.size());
+        FKey.clear();
+        AppendFileNameKey(collator, names, archiveName, FKey);
+        // Once the first keys tell their size, the buffer takes room for all
+        // of them at once instead of growing by copies.
+        if (FEnds.size() == kKeysBeforeEstimate)
+            FBytes.reserve(FBytes.size() / kKeysBeforeEstimate * FKeys * 9 / 8);
+        FBytes.insert(FBytes.end(), FKey.begin(), FKey.end());
+        if (FBytes.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        FEnds.push_back(static_cast<std::uint32_t>(FBytes.size()));
     }
     std::string_view Key(std::int32_t at) const {
         const std::size_t begin = at == 0 ? 0 : FEnds[static_cast<std::size_t>(at) - 1];
-        return std::string_view(FBytes).substr(begin, FEnds[static_cast<std::size_t>(at)] - begin);
+        return {FBytes.data() + begin, FEnds[static_cast<std::size_t>(at)] - begin};
     }
-    void Reserve(std::size_t keys) { FEnds.reserve(keys); }
+    void Reserve(std::size_t keys) {
+        FKeys = keys;
+        FEnds.reserve(keys);
+    }
 
   private:
-    std::string FBytes;
-    std::vector<std::size_t> FEnds;
+    static constexpr std::size_t kKeysBeforeEstimate = 1024;
+    std::vector<char, TLargeAllocator<char>> FBytes;
+    std::vector<std::uint32_t, TLargeAllocator<std::uint32_t>> FEnds;
+    std::size_t FKeys = 0;
+    std::string FKey;
 };
 
 // A key's first sixteen bytes as numbers that compare as the bytes do
@@ -111,6 +128,39 @@ template <class FWork> bool FinishedUnlessStopped(const FWork& work) {
     return true;
 }
 
+using TSortItems = std::vector<TSortItem, TLargeAllocator<TSortItem>>;
+
+// The entries of the sorted parts of `items` merged into one order: each step
+// takes the least of the parts' first items, so `less`, a total order, gives
+// the one order a single sort would.
+template <class FLess>
+std::vector<std::int32_t> MergeParts(const TSortItems& items, const TEntryParts& split, FLess& less) {
+    std::vector<std::size_t> next(static_cast<std::size_t>(split.Count()));
+    std::vector<int> heads;
+    for (int part = 0; part < split.Count(); ++part) {
+        next[static_cast<std::size_t>(part)] = static_cast<std::size_t>(split.Begin(part));
+        if (split.Begin(part) < split.End(part)) heads.push_back(part);
+    }
+    // A heap of the parts by their first items, the least on top.
+    const auto later = [&](int a, int b) {
+        return less(items[next[static_cast<std::size_t>(b)]], items[next[static_cast<std::size_t>(a)]]);
+    };
+    std::make_heap(heads.begin(), heads.end(), later);
+    std::vector<std::int32_t> sorted;
+    sorted.reserve(items.size());
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        const int part = heads.back();
+        std::size_t& at = next[static_cast<std::size_t>(part)];
+        sorted.push_back(items[at].Entry);
+        if (++at < static_cast<std::size_t>(split.End(part)))
+            std::push_heap(heads.begin(), heads.end(), later);
+        else
+            heads.pop_back();
+    }
+    return sorted;
+}
+
 } // namespace
 
 QString FileNameText(std::string_view archiveName, const TNameCodec& names) {
@@ -147,7 +197,7 @@ std::optional<TArchiveNameOrder> TArchiveNameOrder::Compute(const TRcfReader& re
     const std::int32_t count = reader.Count();
     const TEntryParts split(count, parts);
     std::vector<TKeyTable> keys(static_cast<std::size_t>(split.Count()));
-    std::vector<TSortItem> items(static_cast<std::size_t>(count));
+    TSortItems items(static_cast<std::size_t>(count));
     // Set when a part fails, so that the others give up early too.
     std::atomic<bool> failed{false};
     const auto stop = [cancel, &failed] {
@@ -200,16 +250,9 @@ std::optional<TArchiveNameOrder> TArchiveNameOrder::Compute(const TRcfReader& re
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
     if (std::count(done.begin(), done.end(), 0) != 0) return std::nullopt;
-    for (int part = 1; part < split.Count(); ++part)
-        if (!FinishedUnlessStopped([&] {
-                std::inplace_merge(items.begin(), items.begin() + split.Begin(part),
-                                   items.begin() + split.End(part), StoppableLess(less, stop));
-            }))
-            return std::nullopt;
     std::vector<std::int32_t> sorted;
-    sorted.reserve(items.size());
-    for (const TSortItem& item : items)
-        sorted.push_back(item.Entry);
+    auto stoppable = StoppableLess(less, stop);
+    if (!FinishedUnlessStopped([&] { sorted = MergeParts(items, split, stoppable); })) return std::nullopt;
     return TArchiveNameOrder(std::move(sorted));
 }
 

@@ -1,0 +1,13 @@
+#include "core/archive/LargeAllocator.h"
+
+#include <sys/mman.h>
+
+void* MapLargeBlock(std::size_t bytes) {
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    return block;
+}
+
+void UnmapLargeBlock(void* block, std::size_t bytes) noexcept {
+    ::munmap(block, bytes);
+}
