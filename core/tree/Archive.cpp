@@ -109,7 +109,7 @@ class TProgressText {
 // Loading with nobody watching.
 class TQuietLoad final : public ILoadObserver {};
 
-// Passes on what a rebuild shows, but runs no events and never cancels: a
+// Passes on what a rebuild shows, but no folder notices, and never cancels: a
 // rebuild ends with a whole tree, and nothing may act on the archive halfway.
 class TRebuildObserver final : public ILoadObserver {
   public:
@@ -136,7 +136,7 @@ TArchive::~TArchive() {
 
 void TArchive::RefuseWhileLoading(const char* operation) const {
     // The loop of a running load holds a node and its list; anything that
-    // would free them from inside its event pump is a fault of the caller.
+    // would free them from inside its notifications is a fault of the caller.
     if (FLoading) throw std::logic_error(std::string(operation) + " while an archive is loading");
 }
 
@@ -195,7 +195,7 @@ void TArchive::SetCodePage(ECodePage page, ILoadObserver& observer) {
 bool TArchive::FileEntries(ILoadObserver& observer) {
     // Keys and counts come first, from the names alone: nothing is filed or
     // shown by then. Filing then runs in entry order with the progress texts,
-    // new nodes, map inserts and event pumps at the moments a walk that looks
+    // new nodes, map inserts and folder notices at the moments a walk that looks
     // each key up as it goes would have them.
     const TKeyCensus census = TakeKeyCensus(FReader, *FNames);
     // A node takes over the list of the key that first files into it; the list
@@ -230,7 +230,7 @@ bool TArchive::FileEntries(ILoadObserver& observer) {
             FDirectoryMap.emplace(key, node);
             if (!node->Entries) {
                 node->Entries = std::move(lists[number]);
-                observer.ProcessEvents();
+                observer.FolderStarted();
                 if (observer.CancelRequested()) return false;
             }
             target = node->Entries.get();

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-// What loading tells whoever watches it, and the event pump it runs. Every
-// member does nothing by default, so a watcher names only what it needs.
-// Texts are UTF-8.
+// What loading tells whoever watches it. Every member does nothing by
+// default, so a watcher names only what it needs. Texts are UTF-8. A load
+// runs on whatever thread calls it; a watcher of a load on a worker thread
+// hands on what it hears, it shows nothing itself.
 class ILoadObserver : public ITreeObserver {
   public:
     // "Loading archive..." and the progress texts.
@@ -23,10 +24,10 @@ class ILoadObserver : public ITreeObserver {
         (void)row;
     }
     void NodeAdded(TDirectoryNode* node) override { (void)node; }
-    // Handles every window event waiting now, then returns; called once for
-    // every folder that receives its first entry.
-    virtual void ProcessEvents() {}
-    // Asked right after each ProcessEvents: true ends the load, which then
+    // Called once for every folder that receives its first entry, before
+    // that entry is filed.
+    virtual void FolderStarted() {}
+    // Asked right after each FolderStarted: true ends the load, which then
     // leaves nothing loaded.
     virtual bool CancelRequested() { return false; }
     // In Load, once the reader has opened and before anything is filed: the
@@ -70,7 +71,7 @@ class TArchive {
     // Reads the names in `page` from now on. With an archive loaded, the tree
     // and the directory map are built anew from the names the reader holds,
     // without reading the file again: the old tree is released and the new one
-    // grows with the same notifications as in Load, but with no ProcessEvents
+    // grows with the same notifications as in Load, but with no FolderStarted
     // and no cancelling, so nothing else runs in between; a failure while
     // filing leaves the partial tree, not loaded, as in Load. Nothing happens when
     // `page` is the code page already in use; with nothing loaded, only the

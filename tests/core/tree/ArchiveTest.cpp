@@ -30,7 +30,7 @@ class TRecordingObserver final : public ILoadObserver {
     void NodeAdded(TDirectoryNode* node) override {
         if (node->Parent == nullptr) Calls.push_back("root " + node->Text);
     }
-    void ProcessEvents() override {
+    void FolderStarted() override {
         ++Pumps;
         if (OnPump) OnPump();
     }
@@ -179,8 +179,8 @@ TEST_F(ArchiveTest, ProgressShowsBeforeTheEntryIsFiled) {
     Strings names;
     for (int i = 0; i < 150; ++i)
         names.push_back("d" + std::to_string(i) + "\\f");
-    // Each new folder pumps events just before its first entry is appended, so
-    // the status line then already names that entry's progress.
+    // Each new folder is announced just before its first entry is appended,
+    // so the status line then already names that entry's progress.
     std::map<std::int32_t, std::string> statusAtPump;
     View.OnPump = [&] { statusAtPump[View.Pumps - 1] = View.Status; };
     Load(Write(names));
