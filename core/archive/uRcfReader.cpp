@@ -219,7 +219,7 @@ TFileEntry TRcfReader::Entry(std::int32_t index) const {
     return {entry.Ident, entry.Offset, entry.Size, FileName(index)};
 }
 
-void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) {
+void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) const {
     // Refuses to create (and so truncate) the open archive itself.
     const TFile output = TFile::Create(outputPath, &FStream);
     WriteEntryTo(index, output.Handle());

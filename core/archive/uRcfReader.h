@@ -43,7 +43,7 @@ class TRcfReader {
     TFileEntry Entry(std::int32_t index) const;
 
     // Writes the entry's bytes into a newly created (or truncated) file.
-    void ExtractFile(std::int32_t index, const std::string& outputPath);
+    void ExtractFile(std::int32_t index, const std::string& outputPath) const;
 
     // Writes the entry's bytes at the current position of `output`, an open
     // descriptor that the caller keeps (a file, a pipe, a terminal). Reads
