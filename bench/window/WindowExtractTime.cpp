@@ -2,11 +2,16 @@
 // same archive, in interleaved rounds, each into a fresh destination. Run it
 // on a real display server (xvfb-run): offscreen painting costs less than the
 // xcb platform's and would hide what the window's progress panel costs.
+// The command returns at once and the extraction runs as a job; the window's
+// time is from the command until the window is idle again, with the panel
+// hidden. A 5 ms timer runs meanwhile; its worst lateness is the longest the
+// event loop was kept from the user.
 //
 //   window_extract_time CLI ARCHIVE WORK [ROUNDS] [-- CLI-EXTRACT-OPTIONS...]
 //
 // Without ARCHIVE on disk it is written first: 100,000 files of 0-2 KiB in
 // 1,000 folders, each folder's files together.
+#include "bench/window/EventLoopLateness.h"
 #include "gui/window/Dialogs.h"
 #include "gui/window/Main.h"
 #include "testing/RcfBuilder.h"
@@ -14,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -64,10 +71,20 @@ double CpuMs(int who) {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+// Runs the event loop until the window's job has ended and its end is shown;
+// false when that took longer than `limitMs`.
+bool WaitUntilIdle(TfrmMain& window, int limitMs) {
+    if (!window.Busy()) return true;
+    QEventLoop loop;
+    bool idle = false;
+    const QMetaObject::Connection ended = QObject::connect(&window, &TfrmMain::Idle, &loop, [&] {
+        idle = true;
+        loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(ended);
+    return idle;
 }
 
 } // namespace
@@ -97,11 +114,22 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     window.LoadArchive(archive);
+    if (!WaitUntilIdle(window, 600000) || !window.ArchiveLoaded()) {
+        std::fputs("the archive did not load\n", stderr);
+        return 1;
+    }
+    QAction* allFiles = window.findChild<QAction*>(QStringLiteral("Allfiles1"));
+    if (allFiles == nullptr) {
+        std::fputs("no Extract > All files\n", stderr);
+        return 1;
+    }
+    TEventLoopLateness lateness;
 
     std::vector<double> windowMs;
     std::vector<double> cliMs;
     std::vector<double> windowCpuMs;
     std::vector<double> cliCpuMs;
+    std::vector<double> windowLatenessMs;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so that neither always meets a cache
         // the other has just warmed or a disk the other has just filled.
@@ -115,10 +143,14 @@ int main(int argc, char** argv) {
             if (windowTurn) {
                 scripted.Folder = QFile::decodeName(QByteArray::fromStdString(dest.string()));
                 const double cpu = CpuMs(RUSAGE_SELF);
+                lateness.Start();
                 timer.start();
-                window.Allfiles1->trigger();
+                allFiles->trigger();
+                if (!WaitUntilIdle(window, 600000))
+                    scripted.Messages << QStringLiteral("no end in 10 minutes");
                 windowMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
                 windowCpuMs.push_back(CpuMs(RUSAGE_SELF) - cpu);
+                windowLatenessMs.push_back(lateness.Stop());
             } else {
                 QStringList command = {QStringLiteral("extract"), QStringLiteral("--quiet")};
                 command << cliOptions << args[1] << QString::fromStdString(dest.string());
@@ -131,8 +163,10 @@ int main(int argc, char** argv) {
             }
             std::filesystem::remove_all(dest);
         }
-        std::printf("round %d: window %.0f ms (processor %.0f ms), cli %.0f ms (processor %.0f ms)\n",
-                    round + 1, windowMs.back(), windowCpuMs.back(), cliMs.back(), cliCpuMs.back());
+        std::printf("round %d: window %.0f ms (processor %.0f ms, worst timer lateness %.1f ms), cli %.0f ms "
+                    "(processor %.0f ms)\n",
+                    round + 1, windowMs.back(), windowCpuMs.back(), windowLatenessMs.back(), cliMs.back(),
+                    cliCpuMs.back());
         std::fflush(stdout);
     }
     if (!scripted.Messages.isEmpty()) {
@@ -152,5 +186,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < windowMs.size(); ++i)
         ratios.push_back(windowMs[i] / cliMs[i]);
     std::printf("median of the rounds' own ratios: window/cli %.2f\n", Median(ratios));
+    std::printf(
+        "worst timer lateness during the window's extraction: median %.1f ms, worst of rounds %.1f ms\n",
+        Median(windowLatenessMs), Worst(windowLatenessMs));
     return 0;
 }

@@ -10,12 +10,18 @@
 // By default the queries are typed once the name order is ready; with
 // --right-after-load each round loads the archive again and types at once,
 // while the order may still be being computed, and the loads' own times are
-// given too, since the order is made while the archive loads. Offscreen unless QT_QPA_PLATFORM says
-// otherwise; under xvfb-run set QT_QPA_PLATFORM=xcb.
+// given too, since the order is made while the archive loads. A load runs as
+// a job and its time is from LoadArchive until the window is idle with the
+// archive shown; the queries are typed then. Offscreen unless QT_QPA_PLATFORM
+// says otherwise; under xvfb-run set QT_QPA_PLATFORM=xcb.
 #include "bench/ProcessStatus.h"
 #include "bench/archive/BenchArchive.h"
+#include "core/tree/Archive.h"
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +29,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,9 +62,11 @@ struct TSample {
 // Watches the list while one query is typed and shown.
 class TFilterProbe final : public QObject {
   public:
-    explicit TFilterProbe(TfrmMain& window) : W(window) {
-        W.lvFiles->viewport()->installEventFilter(this);
-        connect(W.FileModel(), &QAbstractItemModel::modelReset, this, [this] {
+    explicit TFilterProbe(TfrmMain& window)
+        : W(window), FFilter(window.findChild<QLineEdit*>(QStringLiteral("edFilter"))),
+          FList(window.findChild<QTableView*>(QStringLiteral("lvFiles"))) {
+        FList->viewport()->installEventFilter(this);
+        connect(&W.FileListPane().Model(), &QAbstractItemModel::modelReset, this, [this] {
             if (FTyped) FResetSinceLastKey = true;
         });
         FTick.setTimerType(Qt::PreciseTimer);
@@ -90,7 +98,7 @@ class TFilterProbe final : public QObject {
                     FTyped = true;
                     FResetSinceLastKey = false;
                 }
-                QTest::keyClick(W.edFilter, key.toLatin1());
+                QTest::keyClick(FFilter, key.toLatin1());
             });
         }
         QElapsedTimer limit;
@@ -105,9 +113,10 @@ class TFilterProbe final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && FTyped && FResetSinceLastKey)
             // Queued: the time is taken once the paint has ended.
-            QTimer::singleShot(0, this,
-                               [this, complete = !W.FilterSearchRunning(),
-                                shown = W.FileModel()->rowCount() > 0] { Painted(shown, complete); });
+            QTimer::singleShot(
+                0, this,
+                [this, complete = !W.Search().SearchRunning(),
+                 shown = W.FileListPane().Model().rowCount() > 0] { Painted(shown, complete); });
         return QObject::eventFilter(watched, event);
     }
 
@@ -121,6 +130,8 @@ class TFilterProbe final : public QObject {
     }
 
     TfrmMain& W;
+    QLineEdit* FFilter;
+    QTableView* FList;
     QTimer FTick;
     QElapsedTimer FClock;
     qint64 FLastTick = 0;
@@ -141,6 +152,23 @@ void WaitIdle(int ms) {
     idle.start();
     while (idle.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+// Runs the event loop until the window's job has ended and its end is shown.
+void WaitUntilNotBusy(TfrmMain& window) {
+    if (!window.Busy()) return;
+    QEventLoop loop;
+    const QMetaObject::Connection ended =
+        QObject::connect(&window, &TfrmMain::Idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(ended);
+}
+
+// The archive's name order is being made, or the load that will make it runs.
+bool NameOrderPending(TfrmMain& window) {
+    TNameOrderPreparer& order = window.Search().NameOrder();
+    return order.Order() == nullptr && (order.Preparing() || window.Busy());
 }
 
 } // namespace
@@ -164,6 +192,8 @@ int main(int argc, char** argv) {
         QElapsedTimer loading;
         loading.start();
         window.LoadArchive(archive);
+        WaitUntilNotBusy(window);
+        if (!window.ArchiveLoaded()) std::fputs("the archive did not load\n", stderr);
         loadMs.push_back(static_cast<double>(loading.nsecsElapsed()) / 1e6);
     };
     const long before = StatusKiB("VmRSS");
@@ -172,13 +202,13 @@ int main(int argc, char** argv) {
     const long loadPeak = StatusKiB("VmHWM");
     QElapsedTimer preparing;
     preparing.start();
-    while (window.NameOrderPending())
+    while (NameOrderPending(window))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     const double prepareMs = static_cast<double>(preparing.nsecsElapsed()) / 1e6;
     WaitIdle(300);
     const long prepared = StatusKiB("VmRSS");
     const long preparePeak = StatusKiB("VmHWM");
-    const auto entries = static_cast<double>(window.Reader().Count());
+    const auto entries = static_cast<double>(window.Archive().Reader().Count());
     std::printf("platform %s, %d rounds, a key every %d ms%s\n", qPrintable(QApplication::platformName()),
                 rounds, keyIntervalMs, rightAfterLoad ? ", typed right after each load" : "");
     std::printf("name order ready %.0f ms after the load; resident %.1f bytes/entry more than loaded "
@@ -190,18 +220,21 @@ int main(int argc, char** argv) {
                 static_cast<double>(loadPeak - loaded) * 1024 / entries);
 
     TFilterProbe probe(window);
-    window.edFilter->setFocus();
+    auto* filter = window.findChild<QLineEdit*>(QStringLiteral("edFilter"));
+    auto* allFolders = window.findChild<QCheckBox*>(QStringLiteral("cbAllFolders"));
+    const TFileListModel& rows = window.FileListPane().Model();
+    filter->setFocus();
     bool wrong = false;
     for (const TQuery& query : kQueries) {
         std::vector<double> firstScreen, complete, lateness;
         for (int round = 0; round < rounds; ++round) {
             if (rightAfterLoad) load();
-            window.cbAllFolders->setChecked(true);
-            window.edFilter->clear();
+            allFolders->setChecked(true);
+            filter->clear();
             if (!rightAfterLoad) WaitIdle(200);
             const TSample sample = probe.Measure(QString::fromLatin1(query.Text), keyIntervalMs);
-            if (window.FileModel()->rowCount() != query.Matches || sample.CompleteMs < 0) {
-                std::fprintf(stderr, "%s: %d rows, expected %d\n", query.Text, window.FileModel()->rowCount(),
+            if (rows.rowCount() != query.Matches || sample.CompleteMs < 0) {
+                std::fprintf(stderr, "%s: %d rows, expected %d\n", query.Text, rows.rowCount(),
                              query.Matches);
                 wrong = true;
             }
@@ -209,7 +242,7 @@ int main(int argc, char** argv) {
             complete.push_back(sample.CompleteMs);
             lateness.push_back(sample.WorstLatenessMs);
             if (rightAfterLoad)
-                while (window.NameOrderPending())
+                while (NameOrderPending(window))
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
         std::printf(
