@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -246,15 +247,21 @@ bool TDragOut::eventFilter(QObject* watched, QEvent* event) {
 void TDragOut::StartDrag(QObject* viewport, const QModelIndex& index) {
     const QPointer<QObject> source(viewport);
     const bool started = PrepareHoldingMessage(index, [this, source](std::unique_ptr<QMimeData> data) {
-        // Let go while the bytes were extracted: the drop place is unknown.
-        if (data && source && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-            // The toolkit deletes the drag once it has ended.
-            auto* drag = new QDrag(source.data());
-            drag->setMimeData(data.release());
-            drag->exec(Qt::CopyAction);
-        }
-        // A message box before the drop would take the mouse from the drag.
-        ShowPassedOver();
+        // The drag runs an event loop of its own until the drop: it starts
+        // once the end of the extraction has been handled.
+        QTimer::singleShot(0, this,
+                           [this, source, mime = std::shared_ptr<QMimeData>(data.release())]() mutable {
+                               // Let go while the bytes were extracted: the drop place is unknown.
+                               if (mime && source && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                                   // The toolkit deletes the drag and its data once it has ended.
+                                   auto* drag = new QDrag(source.data());
+                                   drag->setMimeData(new QMimeData);
+                                   drag->mimeData()->setUrls(mime->urls());
+                                   drag->exec(Qt::CopyAction);
+                               }
+                               // A message box before the drop would take the mouse from the drag.
+                               ShowPassedOver();
+                           });
     });
     if (!started) ShowPassedOver();
 }

@@ -17,6 +17,10 @@
 
 namespace {
 
+struct TDeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 const QString kNoArchive = QStringLiteral("Please open an archive file first!");
 
 } // namespace
@@ -147,7 +151,8 @@ void TExtractionController::Start(std::function<void(const TStepProgress&, TExtr
 }
 
 void TExtractionController::Finish(TDone done) {
-    const std::unique_ptr<TExtractJob> job = std::move(FJob);
+    // Deleted once its own signal has been delivered.
+    const std::unique_ptr<TExtractJob, TDeleteLater> job(FJob.release());
     FTracker->Stop();
     if (FPanel->isVisible()) {
         // The bar shows every file begun before it goes.

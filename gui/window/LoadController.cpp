@@ -8,6 +8,14 @@
 
 #include <QString>
 
+namespace {
+
+struct TDeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
 TLoadController::TLoadController(IWindowHost& host, TNameOrderPreparer& nameOrder, QObject* parent)
     : QObject(parent), FHost(host), FNameOrder(nameOrder), FTracker(new TJobTracker(this)) {}
 
@@ -40,7 +48,8 @@ void TLoadController::Start(const std::string& path, ECodePage page) {
 }
 
 void TLoadController::Finish() {
-    const std::unique_ptr<TLoadJob> job = std::move(FJob);
+    // Deleted once its own signal has been delivered.
+    const std::unique_ptr<TLoadJob, TDeleteLater> job(FJob.release());
     FTracker->Stop();
     FHost.JobsChanged();
     if (job->Loaded()) {

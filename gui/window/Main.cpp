@@ -148,6 +148,8 @@ void TfrmMain::UpdateCommands() {
     for (QAction* action : {Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
         action->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(FOpenAgainEnabled);
+    // A choice of display that would stop a job half-way is not offered then.
+    if (NameEncoding1 != nullptr) NameEncoding1->menuAction()->setEnabled(idle);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

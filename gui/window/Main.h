@@ -35,9 +35,9 @@ class IRecentStore;
 // controllers that run long work as jobs: loading and extraction. It owns the
 // archive shown and routes every command.
 //
-// While a job runs, the extraction commands are disabled; File > Open, a
-// recent archive, a drop, View > Name encoding and Exit stop the job and are
-// carried out once it has ended.
+// While a job runs, the extraction commands and View > Name encoding are
+// disabled; File > Open, a recent archive, a drop and Exit stop the job and
+// are carried out once it has ended.
 class TfrmMain final : public QMainWindow, public IWindowHost {
     Q_OBJECT
 

@@ -92,12 +92,9 @@ void TfrmMain::CheckNameEncodingAction() {
 }
 
 void TfrmMain::SetNameEncoding(ECodePage page) {
-    // The tree is rebuilt: no job may be reading it meanwhile.
-    if (Busy()) {
-        CheckNameEncodingAction();
-        return WhenIdle([this, page] { SetNameEncoding(page); });
-    }
-    if (page == FCodePage) return CheckNameEncodingAction();
+    // The tree is rebuilt: no job may be reading it meanwhile. The menu is
+    // disabled then; a call from elsewhere changes nothing.
+    if (Busy() || page == FCodePage) return CheckNameEncodingAction();
     FCodePage = page;
     CheckNameEncodingAction();
     KeepCodePage(*FRecentStore, page);
