@@ -66,6 +66,8 @@ struct TWindowParts {
     QAction* Verzeichnisentpacken1 = Find<QAction>("Verzeichnisentpacken1");
     TadpMRU* adpMRU1 = Find<TadpMRU>("adpMRU1");
     TPreviewPane* Preview = W.findChild<TPreviewPane*>();
+    // The status line's text as the status bar shows it.
+    QLabel* StatusText = Find<QLabel>("StatusText");
 };
 
 // Lets the event loop run until no job runs; false when one still runs after
