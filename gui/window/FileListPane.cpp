@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kNameColumnWidth = 300;
 constexpr int kSizeColumnWidth = 80;
-constexpr int kFolderColumnWidth = 200;
 
 // Hands the key presses of a widget to `handler`; true from it swallows the key.
 class TKeyPressFilter final : public QObject {
@@ -202,7 +201,7 @@ void TFileListPane::LetShortcutsOf(const QWidget& window) {
 }
 
 void TFileListPane::ShowFolderColumn() {
-    QHeaderView* header = lvFiles->horizontalHeader();
-    header->resizeSection(TFileListModel::FolderColumn, kFolderColumnWidth);
-    header->setStretchLastSection(true);
+    // The folder column takes what the name and the size leave, so the three
+    // fit the list as long as it is wider than those two.
+    lvFiles->horizontalHeader()->setStretchLastSection(true);
 }
