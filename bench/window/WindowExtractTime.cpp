@@ -12,6 +12,7 @@
 // Without ARCHIVE on disk it is written first: 100,000 files of 0-2 KiB in
 // 1,000 folders, each folder's files together.
 #include "bench/window/EventLoopLateness.h"
+#include "core/tree/Archive.h"
 #include "gui/window/Dialogs.h"
 #include "gui/window/Main.h"
 #include "testing/RcfBuilder.h"
@@ -71,6 +72,14 @@ double CpuMs(int who) {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The files under `folder`, to see that a side wrote every entry.
+std::size_t FilesUnder(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+        if (item.is_regular_file()) ++count;
+    return count;
+}
+
 // Runs the event loop until the window's job has ended and its end is shown;
 // false when that took longer than `limitMs`.
 bool WaitUntilIdle(TfrmMain& window, int limitMs) {
@@ -124,6 +133,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     TEventLoopLateness lateness;
+    const auto entries = static_cast<std::size_t>(window.Archive().Reader().Count());
+    bool wrong = false;
 
     std::vector<double> windowMs;
     std::vector<double> cliMs;
@@ -161,6 +172,11 @@ int main(int argc, char** argv) {
                 cliCpuMs.push_back(CpuMs(RUSAGE_CHILDREN) - cpu);
                 if (code != 0) std::fprintf(stderr, "vaultscope-cli exited with %d\n", code);
             }
+            if (const std::size_t written = FilesUnder(dest); written != entries) {
+                std::fprintf(stderr, "%s wrote %zu files of %zu\n",
+                             windowTurn ? "the window" : "vaultscope-cli", written, entries);
+                wrong = true;
+            }
             std::filesystem::remove_all(dest);
         }
         std::printf("round %d: window %.0f ms (processor %.0f ms, worst timer lateness %.1f ms), cli %.0f ms "
@@ -189,5 +205,5 @@ int main(int argc, char** argv) {
     std::printf(
         "worst timer lateness during the window's extraction: median %.1f ms, worst of rounds %.1f ms\n",
         Median(windowLatenessMs), Worst(windowLatenessMs));
-    return 0;
+    return wrong ? 1 : 0;
 }
