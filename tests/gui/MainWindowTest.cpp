@@ -1,14 +1,18 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/NameCodec.h"
+#include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Glyphs.h"
 #include "gui/window/Main.h"
+#include "gui/window/TreePane.h"
 #include "gui/window/ViewParts.h"
 #include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
+#include "tests/gui/WindowParts.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
@@ -22,59 +26,101 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <new>
 #include <optional>
 
 namespace {
 
 using browsertest::WriteArchive;
 using guitest::TFakeDialogs;
+using guitest::TWindowParts;
 
 [[maybe_unused]] auto* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
 
-// The real window, with the extraction commands observed instead of run.
-class TProbeWindow final : public TfrmMain {
+// The fake dialogs, with the extraction commands seen by the dialog each one
+// opens first: "save NAME" for the save dialog proposing NAME, "folder" for
+// the folder dialog. A failure set is thrown from the next of those two, as
+// an error inside a command would be.
+class TProbeDialogs final : public IDialogs {
   public:
-    using TfrmMain::TfrmMain;
-    void ExtractSelectedFile() override { Reach("ExtractSelectedFile"); }
-    void ExtractAllFiles() override { Reach("ExtractAllFiles"); }
-    void ExtractDirectory() override { Reach("ExtractDirectory"); }
+    enum class EFailure { None, CoreError, OutOfMemory, Unknown };
 
+    QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override {
+        return Fake.OpenFile(parent, filter, proposed);
+    }
+    QString SaveFile(QWidget* parent, const QString& fileName) override {
+        Commands << QStringLiteral("save ") + fileName;
+        Fail();
+        return Fake.SaveFile(parent, fileName);
+    }
+    QString ChooseFolder(QWidget* parent, const QString& startFolder) override {
+        Commands << QStringLiteral("folder");
+        Fail();
+        return Fake.ChooseFolder(parent, startFolder);
+    }
+    void PlainMessage(QWidget* parent, const QString& text) override { Fake.PlainMessage(parent, text); }
+    void ErrorMessage(QWidget* parent, const QString& text) override {
+        if (StatusNow) StatusesAtError << StatusNow();
+        Fake.ErrorMessage(parent, text);
+    }
+
+    TFakeDialogs Fake;
     QStringList Commands;
-    std::optional<std::string> Failure;
+    EFailure Failure = EFailure::None;
+    // The status line as it is while each error box shows.
+    std::function<QString()> StatusNow;
+    QStringList StatusesAtError;
 
   private:
-    void Reach(const char* command) {
-        Commands << QString::fromLatin1(command);
-        if (Failure) throw ECoreError(*Failure);
+    void Fail() {
+        const EFailure failure = std::exchange(Failure, EFailure::None);
+        switch (failure) {
+        case EFailure::None:
+            return;
+        case EFailure::CoreError:
+            throw ECoreError("Stream-Lesefehler");
+        case EFailure::OutOfMemory:
+            throw std::bad_alloc();
+        case EFailure::Unknown:
+            throw 42;
+        }
     }
 };
 
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto dialogs = std::make_unique<TFakeDialogs>();
-        Dialogs = dialogs.get();
-        Window = std::make_unique<TProbeWindow>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+        auto dialogs = std::make_unique<TProbeDialogs>();
+        Probe = dialogs.get();
+        Dialogs = &Probe->Fake;
+        Window = std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+        Probe->StatusNow = [this] { return Window->StatusText(); };
+        Parts = std::make_unique<TWindowParts>(*Window);
         ASSERT_TRUE(guitest::ShowActive(*Window));
     }
+    void TearDown() override { EXPECT_TRUE(guitest::WaitIdle(*Window)); }
 
     std::string Archive(const std::vector<std::string>& names, const std::string& fileName = "sample.rcf") {
         return WriteArchive(Dir, fileName, names);
     }
+    // File > Open with the dialog answered, and the load's end.
     void Open(const std::string& path) {
         Dialogs->OpenAnswers.push_back(QFile::decodeName(QByteArray::fromStdString(path)));
-        Window->ffnen1->trigger();
+        Parts->ffnen1->trigger();
+        ASSERT_TRUE(guitest::WaitIdle(*Window)) << "the load of " << path << " did not end";
     }
 
-    TDirectoryTreeModel& Tree() const { return *Window->DirectoryModel(); }
-    TFileListModel& List() const { return *Window->FileModel(); }
+    TDirectoryTreeModel& Tree() const { return Window->TreePane().Model(); }
+    TFileListModel& List() const { return Window->FileListPane().Model(); }
 
     // The tree as shown: one line per node, indented two spaces per level.
     QStringList TreeLines() const {
@@ -105,45 +151,52 @@ class MainWindowTest : public ::testing::Test {
         }
         return at;
     }
-    void Select(const QModelIndex& folder) { Window->tvDirectories->setCurrentIndex(folder); }
+    void Select(const QModelIndex& folder) { Parts->tvDirectories->setCurrentIndex(folder); }
     int Glyph(const QModelIndex& folder) const { return folder.data(TDirectoryTreeModel::GlyphRole).toInt(); }
 
     rcftest::TempDir Dir;
+    TProbeDialogs* Probe = nullptr;
     TFakeDialogs* Dialogs = nullptr;
-    std::unique_ptr<TProbeWindow> Window;
+    std::unique_ptr<TfrmMain> Window;
+    std::unique_ptr<TWindowParts> Parts;
 };
 
 TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     TfrmMain& w = *Window;
+    const TWindowParts& p = *Parts;
     EXPECT_EQ(w.windowTitle(), "Corvina Vaultscope 1.0");
     EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_EQ(w.width(), 736);
-    EXPECT_EQ(w.Splitter1->sizes().value(0), 201);
-    EXPECT_EQ(w.findChild<QTreeView*>("tvDirectories"), w.tvDirectories);
-    EXPECT_EQ(w.findChild<QTreeView*>("lvFiles"), w.lvFiles);
-    EXPECT_EQ(w.findChild<QStatusBar*>("StatusBar1"), w.StatusBar1);
-    EXPECT_TRUE(w.StatusBar1->isSizeGripEnabled());
-    EXPECT_EQ(w.findChild<QFrame*>("pnExtract"), w.pnExtract);
-    EXPECT_FALSE(w.pnExtract->isVisible());
-    EXPECT_EQ(w.pnExtract->geometry(), QRect(240, 184, 281, 89));
-    EXPECT_EQ(w.MainMenu1, w.menuBar());
+    EXPECT_EQ(p.Splitter1->sizes().value(0), 201);
+    EXPECT_EQ(&w.TreePane().View(), p.tvDirectories);
+    EXPECT_EQ(&w.FileListPane().View(), p.lvFiles);
+    EXPECT_TRUE(p.StatusBar1->isSizeGripEnabled());
+    EXPECT_EQ(w.statusBar(), p.StatusBar1);
+    EXPECT_FALSE(p.pnExtract->isVisible());
+    EXPECT_EQ(p.pnExtract->geometry(), QRect(240, 184, 281, 89));
+    EXPECT_EQ(p.MainMenu1, w.menuBar());
 
     EXPECT_EQ(w.StatusText(), "");
+    EXPECT_EQ(p.StatusText->text(), "");
     EXPECT_EQ(Tree().rowCount(), 0);
     EXPECT_EQ(List().rowCount(), 0);
     EXPECT_FALSE(w.ArchiveLoaded());
-    EXPECT_FALSE(w.Erneutffnen1->menuAction()->isEnabled()) << "Open again starts disabled while empty";
+    EXPECT_FALSE(w.Busy());
+    EXPECT_EQ(w.LoadedArchive(), nullptr);
+    EXPECT_FALSE(p.Erneutffnen1->menuAction()->isEnabled()) << "Open again starts disabled while empty";
 
-    EXPECT_EQ(w.Datei1->title(), "&File");
-    EXPECT_EQ(w.Erneutffnen1->title(), "Open &again");
-    EXPECT_EQ(w.Extract1->title(), "&Extract");
-    EXPECT_EQ(w.Help1->title(), "&Help");
-    EXPECT_EQ(w.Datei1->actions(),
-              (QList<QAction*>{w.ffnen1, w.Erneutffnen1->menuAction(), w.N1, w.Beenden1}));
-    EXPECT_TRUE(w.N1->isSeparator());
-    EXPECT_EQ(w.Extract1->actions(),
-              (QList<QAction*>{w.Selectedfile1, w.Allfiles1, w.Verzeichnisentpacken2}));
-    EXPECT_EQ(w.PopupMenu1->actions(), (QList<QAction*>{w.Verzeichnisentpacken1}));
+    EXPECT_EQ(p.Datei1->title(), "&File");
+    EXPECT_EQ(p.Erneutffnen1->title(), "Open &again");
+    EXPECT_EQ(p.Extract1->title(), "&Extract");
+    EXPECT_EQ(p.Help1->title(), "&Help");
+    EXPECT_EQ(p.Datei1->actions(),
+              (QList<QAction*>{p.ffnen1, p.Erneutffnen1->menuAction(), p.N1, p.Beenden1}));
+    EXPECT_TRUE(p.N1->isSeparator());
+    EXPECT_EQ(p.Extract1->actions(),
+              (QList<QAction*>{p.Selectedfile1, p.Allfiles1, p.Verzeichnisentpacken2}));
+    EXPECT_EQ(p.PopupMenu1->actions(), (QList<QAction*>{p.Verzeichnisentpacken1}));
+    EXPECT_EQ(p.MainMenu1->actions(), (QList<QAction*>{p.Datei1->menuAction(), p.Extract1->menuAction(),
+                                                       p.View1->menuAction(), p.Help1->menuAction()}));
     struct Item {
         QAction* Action;
         const char* Caption;
@@ -151,33 +204,40 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
         QKeySequence Keys;
     };
     const Item items[] = {
-        {w.ffnen1, "&Open", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {w.Beenden1, "E&xit", "", {}},
-        {w.Selectedfile1, "Selected file...", "Strg+X", QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {w.Allfiles1, "All files...", "Strg+A", QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {w.Verzeichnisentpacken2, "Extract directory...", "", {}},
-        {w.Verzeichnisentpacken1, "Extract directory...", "", {}},
-        {w.About1, "&About...", "", {}},
+        {p.ffnen1, "&Open", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {p.Beenden1, "E&xit", "", {}},
+        {p.Selectedfile1, "Selected file...", "Strg+X", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {p.Allfiles1, "All files...", "Strg+A", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {p.Verzeichnisentpacken2, "Extract directory...", "", {}},
+        {p.Verzeichnisentpacken1, "Extract directory...", "", {}},
+        {p.About1, "&About...", "", {}},
     };
     for (const Item& item : items) {
         const QStringList parts = item.Action->text().split(u'\t');
         EXPECT_EQ(parts.value(0), item.Caption);
         EXPECT_EQ(parts.value(1), item.Label) << item.Caption;
         EXPECT_EQ(item.Action->shortcut(), item.Keys) << item.Caption;
+        EXPECT_TRUE(item.Action->isEnabled()) << item.Caption;
     }
 
-    const QHeaderView* header = w.lvFiles->header();
+    const QHeaderView* header = p.lvFiles->horizontalHeader();
     EXPECT_EQ(List().headerData(0, Qt::Horizontal).toString(), "Dateiname");
     EXPECT_EQ(List().headerData(1, Qt::Horizontal).toString(), "Größe");
     EXPECT_EQ(header->sectionSize(0), 300);
     EXPECT_EQ(header->sectionSize(1), 80);
     EXPECT_FALSE(header->sectionsClickable());
-    EXPECT_EQ(w.tvDirectories->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(w.lvFiles->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(p.tvDirectories->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(p.lvFiles->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The table looks like the list it replaces: no row numbers, no grid,
+    // one whole row chosen at a time.
+    EXPECT_FALSE(p.lvFiles->verticalHeader()->isVisible());
+    EXPECT_FALSE(p.lvFiles->showGrid());
+    EXPECT_EQ(p.lvFiles->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(p.lvFiles->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirMinimumWidths) {
-    QHeaderView* header = Window->lvFiles->header();
+    QHeaderView* header = Parts->lvFiles->horizontalHeader();
     header->resizeSection(0, 10);
     header->resizeSection(1, 5);
     EXPECT_EQ(header->sectionSize(0), 50);
@@ -191,33 +251,49 @@ TEST_F(MainWindowTest, OpenShowsTheTreeExpandedAndTheRootFiles) {
     EXPECT_EQ(Dialogs->OpenFilters, QStringList{"Corvina archives (*.rcf)"});
     EXPECT_EQ(Dialogs->OpenProposals, QStringList{""});
     EXPECT_EQ(TreeLines(), (QStringList{"sample.rcf", "  gfx", "    sub", "  snd"}));
-    EXPECT_TRUE(Window->tvDirectories->isExpanded(Folder({})));
-    EXPECT_TRUE(Window->tvDirectories->isExpanded(Folder({"gfx"})));
-    EXPECT_EQ(Window->SelectedNode(), Window->Root());
-    EXPECT_TRUE(Window->tvDirectories->hasFocus());
+    EXPECT_TRUE(Parts->tvDirectories->isExpanded(Folder({})));
+    EXPECT_TRUE(Parts->tvDirectories->isExpanded(Folder({"gfx"})));
+    EXPECT_EQ(Window->SelectedNode(), Window->Archive().Root());
+    EXPECT_TRUE(Parts->tvDirectories->hasFocus());
     EXPECT_EQ(Column(0), (QStringList{"Alpha.bin", "readme.txt", "zeta.bin"}));
     EXPECT_EQ(Column(1), (QStringList{"9", "10", "8"}));
     EXPECT_EQ(Window->StatusText(), "7 files");
-    EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "7 files")
-        << "the status bar shows it";
+    EXPECT_EQ(Parts->StatusText->text(), "7 files") << "the status bar shows it";
     EXPECT_TRUE(Window->ArchiveLoaded());
-    EXPECT_TRUE(Window->Erneutffnen1->menuAction()->isEnabled());
+    EXPECT_EQ(Window->LoadedArchive(), &Window->Archive());
+    EXPECT_TRUE(Parts->Erneutffnen1->menuAction()->isEnabled());
     EXPECT_EQ(Window->SelectedEntryIndex(), -1) << "no file is selected after filling";
 
     Open(path);
     EXPECT_EQ(Dialogs->OpenProposals.value(1), QFile::decodeName(QByteArray::fromStdString(path)))
         << "the dialog proposes the file chosen last";
 
-    Window->ffnen1->trigger();
-    EXPECT_EQ(Window->StatusText(), "7 files") << "a cancelled dialog changes nothing";
+    Parts->ffnen1->trigger();
+    EXPECT_FALSE(Window->Busy()) << "a cancelled dialog starts no load";
+    EXPECT_EQ(Window->StatusText(), "7 files") << "and changes nothing";
+    EXPECT_TRUE(Window->ArchiveLoaded());
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 
-    Window->tvDirectories->setEnabled(false);
-    Window->lvFiles->setFocus();
+    Parts->tvDirectories->setEnabled(false);
+    Parts->lvFiles->setFocus();
     Open(path);
-    EXPECT_TRUE(Window->lvFiles->hasFocus()) << "a tree that cannot take the focus is not given it";
-    EXPECT_EQ(Window->SelectedNode(), Window->Root()) << "but its root is selected all the same";
+    EXPECT_TRUE(Parts->lvFiles->hasFocus()) << "a tree that cannot take the focus is not given it";
+    EXPECT_EQ(Window->SelectedNode(), Window->Archive().Root()) << "but its root is selected all the same";
     EXPECT_EQ(Column(0), (QStringList{"Alpha.bin", "readme.txt", "zeta.bin"}));
+}
+
+TEST_F(MainWindowTest, NothingOfAnArchiveShowsWhileItLoads) {
+    Open(Archive({"a\\1", "2"}, "first.rcf"));
+    const std::string second = Archive({"b\\1", "c\\2", "3"}, "second.rcf");
+    Window->LoadArchive(second);
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_FALSE(Window->ArchiveLoaded()) << "the archive shown before is closed at once";
+    EXPECT_EQ(Window->LoadedArchive(), nullptr);
+    EXPECT_EQ(Tree().rowCount(), 0);
+    EXPECT_EQ(Window->SelectedNode(), nullptr);
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(TreeLines(), (QStringList{"second.rcf", "  b", "  c"}));
+    EXPECT_EQ(Window->StatusText(), "3 files");
 }
 
 TEST_F(MainWindowTest, SelectingAFolderListsItsFilesInWordSortOrder) {
@@ -234,8 +310,8 @@ TEST_F(MainWindowTest, SelectingAFolderListsItsFilesInWordSortOrder) {
     // coop, not in front of cob as a plain comparison would put them.
     EXPECT_EQ(Column(0), (QStringList{"alpha.dat", "Beta.dat", "cob", "coop", "co-op", "co'op", "cop"}));
 
-    Window->lvFiles->setFocus();
-    Window->lvFiles->setCurrentIndex(List().index(1, 0));
+    Parts->lvFiles->setFocus();
+    Parts->lvFiles->setCurrentIndex(List().index(1, 0));
     EXPECT_EQ(Window->SelectedEntryIndex(), List().index(1, 0).data(TFileListModel::EntryIndexRole).toInt());
 }
 
@@ -287,12 +363,12 @@ TEST_F(MainWindowTest, GlyphFollowsExpansionAtSelection) {
     EXPECT_EQ(Glyph(a), kOpenFolderGlyph) << "expanded when selected";
     EXPECT_EQ(Glyph(b), kClosedFolderGlyph) << "a folder without subfolders counts as closed";
 
-    Window->tvDirectories->collapse(a);
+    Parts->tvDirectories->collapse(a);
     EXPECT_EQ(Glyph(a), kOpenFolderGlyph) << "collapsing alone changes no glyph";
     Select(a);
     Select(b);
     EXPECT_EQ(Glyph(a), kClosedFolderGlyph);
-    Window->tvDirectories->expand(a);
+    Parts->tvDirectories->expand(a);
     EXPECT_EQ(Glyph(a), kClosedFolderGlyph) << "expanding alone changes no glyph";
 
     // The selected node always shows the open folder, whatever its glyph.
@@ -300,128 +376,192 @@ TEST_F(MainWindowTest, GlyphFollowsExpansionAtSelection) {
     EXPECT_EQ(closed.pixmap(16, QIcon::Normal).toImage(), FolderGlyph(kClosedFolderGlyph).toImage());
     EXPECT_EQ(closed.pixmap(16, QIcon::Selected).toImage(), FolderGlyph(kOpenFolderGlyph).toImage());
     EXPECT_NE(FolderGlyph(kOpenFolderGlyph).toImage(), FolderGlyph(kClosedFolderGlyph).toImage());
+
+    // A new archive starts with every folder open again.
+    Open(Archive({"a\\a1\\x", "a\\y", "b\\z"}, "again.rcf"));
+    EXPECT_EQ(Glyph(Folder({"a"})), kOpenFolderGlyph);
+    EXPECT_EQ(Glyph(Folder({"b"})), kOpenFolderGlyph);
 }
 
-TEST_F(MainWindowTest, FailedOpenShowsTheErrorAndKeepsTheListRows) {
+TEST_F(MainWindowTest, AFailedOpenShowsItsErrorOnceWithAnEmptyStatusLineAndKeepsTheListRows) {
     Open(Archive({"one", "two"}));
     const QStringList rows = Column(0);
     const std::string missing = Dir.File("missing.rcf");
-    Open(missing);
-    EXPECT_EQ(Dialogs->ErrorMessages,
-              QStringList{QString::fromStdString("Datei " + missing + " kann nicht geöffnet werden.")});
-    EXPECT_EQ(Tree().rowCount(), 0);
-    EXPECT_EQ(Window->StatusText(), "Loading archive...");
-    EXPECT_EQ(Window->StatusBar1->findChild<QLabel*>("StatusText")->text(), "Loading archive...");
-    EXPECT_FALSE(Window->ArchiveLoaded());
-    EXPECT_EQ(Column(0), rows);
-    EXPECT_TRUE(Window->isVisible()) << "the program goes on";
+    const QString error = QString::fromStdString("Datei " + missing + " kann nicht geöffnet werden.");
+    struct Case {
+        const char* Way;
+        std::function<void()> Open;
+    };
+    const Case cases[] = {
+        {"File > Open",
+         [&] {
+             Dialogs->OpenAnswers.push_back(QFile::decodeName(QByteArray::fromStdString(missing)));
+             Parts->ffnen1->trigger();
+         }},
+        {"LoadArchive", [&] { Window->LoadArchive(missing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Way);
+        Dialogs->ErrorMessages.clear();
+        Probe->StatusesAtError.clear();
+        c.Open();
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
+        EXPECT_EQ(Dialogs->ErrorMessages, QStringList{error});
+        EXPECT_EQ(Probe->StatusesAtError, QStringList{""}) << "no text of a load behind the error box";
+        EXPECT_EQ(Window->StatusText(), "");
+        EXPECT_EQ(Parts->StatusText->text(), "");
+        EXPECT_EQ(Tree().rowCount(), 0);
+        EXPECT_FALSE(Window->ArchiveLoaded());
+        EXPECT_EQ(Column(0), rows) << "the list keeps what it showed";
+        EXPECT_TRUE(Window->isVisible()) << "the program goes on";
+    }
 
-    QWidget* viewport = Window->lvFiles->viewport();
-    QTest::mouseDClick(viewport, Qt::LeftButton, {},
-                       Window->lvFiles->visualRect(List().index(0, 0)).center());
-    EXPECT_EQ(Window->Commands, QStringList{"ExtractSelectedFile"}) << "a double click runs Selected file";
+    // The rows are of no archive: Selected file, reached by a double click,
+    // asks for one.
+    QTest::mouseDClick(Parts->lvFiles->viewport(), Qt::LeftButton, {},
+                       Parts->lvFiles->visualRect(List().index(0, 0)).center());
+    EXPECT_EQ(Dialogs->PlainMessages, QStringList{"Please open an archive file first!"});
+    EXPECT_TRUE(Probe->Commands.isEmpty());
+}
+
+TEST_F(MainWindowTest, ADoubleClickInTheListRunsSelectedFile) {
+    Open(Archive({"d\\f.dat", "g.txt", "h.txt"}));
+    // As the toolkit delivers a double click: the first click selects the row.
+    const QPoint row = Parts->lvFiles->visualRect(List().index(1, 0)).center();
+    QTest::mouseClick(Parts->lvFiles->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(Parts->lvFiles->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(Probe->Commands, QStringList{"save h.txt"});
+    EXPECT_EQ(Window->SelectedEntryIndex(), 2);
 }
 
 TEST_F(MainWindowTest, ShortcutsReachTheirCommandsWhereverTheFocusIs) {
-    Open(Archive({"d\\f"}));
+    Open(Archive({"d\\f", "g"}));
+    // A file chosen, so that Selected file opens its save dialog.
+    Parts->lvFiles->setCurrentIndex(List().index(0, 0));
+    ASSERT_EQ(Window->SelectedEntryIndex(), 1);
     struct Case {
         QWidget* Focus;
         Qt::Key Key;
         const char* Command;
     };
-    const Case cases[] = {{Window->tvDirectories, Qt::Key_X, "ExtractSelectedFile"},
-                          {Window->lvFiles, Qt::Key_X, "ExtractSelectedFile"},
-                          {Window->lvFiles, Qt::Key_A, "ExtractAllFiles"},
-                          {Window->tvDirectories, Qt::Key_A, "ExtractAllFiles"}};
+    const Case cases[] = {
+        {Parts->tvDirectories, Qt::Key_X, "save g"}, {Parts->lvFiles, Qt::Key_X, "save g"},
+        {Parts->edFilter, Qt::Key_X, "save g"},      {Parts->lvFiles, Qt::Key_A, "folder"},
+        {Parts->tvDirectories, Qt::Key_A, "folder"}, {Parts->edFilter, Qt::Key_A, "folder"}};
     for (const Case& c : cases) {
-        Window->Commands.clear();
+        Probe->Commands.clear();
         c.Focus->setFocus();
         QTest::keyClick(c.Focus, c.Key, Qt::ControlModifier);
-        EXPECT_EQ(Window->Commands, QStringList{c.Command})
+        EXPECT_EQ(Probe->Commands, QStringList{c.Command})
             << c.Focus->objectName().toStdString() << " " << c.Key;
     }
-    Window->tvDirectories->setFocus();
-    QTest::keyClick(Window->tvDirectories, Qt::Key_O, Qt::ControlModifier);
+    Parts->tvDirectories->setFocus();
+    QTest::keyClick(Parts->tvDirectories, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Dialogs->OpenFilters.size(), 2) << "Ctrl+O shows the open dialog";
 
-    Window->Commands.clear();
-    Window->Verzeichnisentpacken2->trigger();
-    Window->Verzeichnisentpacken1->trigger();
-    EXPECT_EQ(Window->Commands, (QStringList{"ExtractDirectory", "ExtractDirectory"}));
+    Probe->Commands.clear();
+    Parts->Verzeichnisentpacken2->trigger();
+    Parts->Verzeichnisentpacken1->trigger();
+    EXPECT_EQ(Probe->Commands, (QStringList{"folder", "folder"}));
+    EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
 }
 
-TEST_F(MainWindowTest, CommandsWaitWhileALoadPumpsEvents) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 50; ++i)
-        names.push_back("f" + std::to_string(i) + "\\x");
-    const std::string path = Archive(names);
-    bool ran = false;
-    QTimer::singleShot(0, Window.get(), [&] {
-        ran = true;
-        EXPECT_TRUE(Window->LoadRunning());
-        for (QAction* action :
-             {Window->ffnen1, Window->Erneutffnen1->menuAction(), Window->Selectedfile1, Window->Allfiles1,
-              Window->Verzeichnisentpacken2, Window->Verzeichnisentpacken1})
-            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-        QTest::keyClick(Window->tvDirectories, Qt::Key_O, Qt::ControlModifier);
-        QTest::keyClick(Window->tvDirectories, Qt::Key_X, Qt::ControlModifier);
-        QTest::mouseDClick(Window->lvFiles->viewport(), Qt::LeftButton);
-        Window->close();
-        EXPECT_TRUE(Window->isVisible()) << "closing waits for the load";
-    });
-    Open(path);
-    ASSERT_TRUE(ran) << "the load pumped events";
-    EXPECT_EQ(Dialogs->OpenFilters.size(), 1);
-    EXPECT_TRUE(Window->Commands.isEmpty());
-    EXPECT_TRUE(Window->ArchiveLoaded());
-    EXPECT_EQ(Window->StatusText(), "50 files");
-    EXPECT_TRUE(Window->ffnen1->isEnabled());
-    EXPECT_TRUE(Window->Selectedfile1->isEnabled());
-    EXPECT_TRUE(Window->Erneutffnen1->menuAction()->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); })) << "the window closes once loaded";
+TEST_F(MainWindowTest, ExtractionCommandsAskForAnArchiveFirst) {
+    for (QAction* command :
+         {Parts->Selectedfile1, Parts->Allfiles1, Parts->Verzeichnisentpacken2, Parts->Verzeichnisentpacken1})
+        command->trigger();
+    EXPECT_EQ(Dialogs->PlainMessages, QStringList(4, "Please open an archive file first!"));
+    EXPECT_TRUE(Probe->Commands.isEmpty()) << "no dialog before that";
+    EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
 
 TEST_F(MainWindowTest, ErrorsOfCommandsReachTheErrorDisplay) {
-    Window->Failure = "Stream-Lesefehler";
-    QTest::keyClick(Window->tvDirectories, Qt::Key_A, Qt::ControlModifier);
-    Window->Failure = "Please open an archive file first!";
-    Window->Selectedfile1->trigger();
-    EXPECT_EQ(Dialogs->ErrorMessages,
-              (QStringList{"Stream-Lesefehler.", "Please open an archive file first!"}));
-    EXPECT_TRUE(Window->isVisible());
+    Open(Archive({"d\\f", "g"}));
+    struct Case {
+        TProbeDialogs::EFailure Failure;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {TProbeDialogs::EFailure::CoreError, "Stream-Lesefehler."},
+        {TProbeDialogs::EFailure::OutOfMemory, "Zu wenig Arbeitsspeicher."},
+        {TProbeDialogs::EFailure::Unknown, "Unexpected error."},
+    };
+    for (const Case& c : cases) {
+        Dialogs->ErrorMessages.clear();
+        Probe->Failure = c.Failure;
+        QTest::keyClick(Parts->tvDirectories, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(Dialogs->ErrorMessages, QStringList{c.Shown});
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_FALSE(Window->Busy()) << "nothing was started";
+    }
+    EXPECT_EQ(Window->StatusText(), "2 files");
 }
 
 TEST_F(MainWindowTest, AboutAndExit) {
-    Window->About1->trigger();
+    Parts->About1->trigger();
     ASSERT_EQ(Dialogs->PlainMessages.size(), 1);
     EXPECT_TRUE(Dialogs->PlainMessages.first().startsWith("Corvina Vaultscope"));
     EXPECT_FALSE(Dialogs->PlainMessages.first().contains(u'\n'));
-    Window->Beenden1->trigger();
-    EXPECT_FALSE(Window->isVisible());
+    Parts->Beenden1->trigger();
+    EXPECT_FALSE(Window->isVisible()) << "with no job running the window closes at once";
 }
 
 TEST_F(MainWindowTest, SplitterDragsClampAndCollapseTheTree) {
-    QSplitterHandle* handle = Window->Splitter1->handle(1);
-    const int client = Window->Splitter1->width();
+    QSplitter* splitter = Parts->Splitter1;
+    QSplitterHandle* handle = splitter->handle(1);
+    const int client = splitter->width();
     const auto drag = [&](int x) {
         const QPoint grab(0, 10);
         QMouseEvent press(QEvent::MouseButtonPress, grab, handle->mapToGlobal(grab), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(handle, &press);
-        const QPoint to = Window->Splitter1->mapToGlobal(QPoint(x, 10));
+        const QPoint to = splitter->mapToGlobal(QPoint(x, 10));
         QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(handle, &move);
         QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(to), to, Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(handle, &release);
-        return Window->Splitter1->sizes().value(0);
+        return splitter->sizes().value(0);
     };
     EXPECT_EQ(drag(150), 150);
     EXPECT_EQ(drag(31), 31);
     EXPECT_EQ(drag(30), 0) << "30 pixels or less collapse the tree";
     EXPECT_EQ(drag(120), 120) << "and it can be dragged out again";
     EXPECT_EQ(drag(client), client - 31) << "the list keeps 30 pixels";
+}
+
+TEST_F(MainWindowTest, ThePreviewPaneTakesItsWidthFromTheListAndTheWindowStaysPut) {
+    // The choice is kept for the next start, by any window: begin hidden.
+    if (Parts->Preview1->isChecked()) Parts->Preview1->trigger();
+    ASSERT_FALSE(Parts->Preview->isVisible());
+    const QRect geometry = Window->geometry();
+    const QRect frame = Window->frameGeometry();
+    const QList<int> before = Parts->Splitter1->sizes();
+    const int handle = Parts->Splitter1->handleWidth();
+    const int list = before.value(1);
+    ASSERT_GT(list, 0);
+
+    Parts->Preview1->trigger();
+    // Whatever the layout does with the pane once events run is part of it.
+    QTest::qWait(50);
+    const QList<int> shown = Parts->Splitter1->sizes();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(Window->geometry(), geometry) << "the window neither grows nor moves";
+    EXPECT_EQ(Window->frameGeometry(), frame);
+    EXPECT_TRUE(Parts->Preview->isVisible());
+    EXPECT_EQ(shown.value(0), before.value(0)) << "the tree keeps its width";
+    EXPECT_GT(shown.value(2), 0);
+    EXPECT_LE(shown.value(2), list / 2) << "the list keeps at least half of its width";
+    EXPECT_EQ(shown.value(1) + handle + shown.value(2), list) << "what the pane has, the list gave";
+
+    Parts->Preview1->trigger();
+    QTest::qWait(50);
+    EXPECT_FALSE(Parts->Preview->isVisible());
+    EXPECT_EQ(Window->geometry(), geometry);
+    EXPECT_EQ(Window->frameGeometry(), frame);
+    EXPECT_EQ(Parts->Splitter1->sizes().value(0), before.value(0));
+    EXPECT_EQ(Parts->Splitter1->sizes().value(1), list) << "the list gets its width back";
 }
 
 } // namespace
