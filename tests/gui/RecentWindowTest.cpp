@@ -5,6 +5,7 @@
 #include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
+#include "tests/gui/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,20 +37,27 @@ class RecentWindowTest : public ::testing::Test {
             std::move(dialogs), std::make_shared<TSettingsRecentStore>(QString::fromStdString(StorePath)));
     }
 
+    // File > Open with the dialog answered, and the load's end.
     void Open(TfrmMain& window, const std::string& path) {
         Dialogs->OpenAnswers.push_back(QFile::decodeName(QByteArray::fromStdString(path)));
-        window.ffnen1->trigger();
+        guitest::TWindowParts(window).ffnen1->trigger();
+        ASSERT_TRUE(guitest::WaitIdle(window));
+    }
+    // The n-th recent file chosen from File > Open again, and its load's end.
+    static void OpenRecent(TfrmMain& window, int n) {
+        guitest::TWindowParts(window).Erneutffnen1->actions().at(n)->trigger();
+        ASSERT_TRUE(guitest::WaitIdle(window));
     }
 
-    static QStringList Captions(const TfrmMain& window) {
+    static QStringList Captions(TfrmMain& window) {
         QStringList captions;
-        for (const QAction* action : window.Erneutffnen1->actions())
+        for (const QAction* action : guitest::TWindowParts(window).Erneutffnen1->actions())
             captions << action->text();
         return captions;
     }
 
-    static bool OpenAgainEnabled(const TfrmMain& window) {
-        return window.Erneutffnen1->menuAction()->isEnabled();
+    static bool OpenAgainEnabled(TfrmMain& window) {
+        return guitest::TWindowParts(window).Erneutffnen1->menuAction()->isEnabled();
     }
 
     std::string StoreText() const {
@@ -78,7 +86,7 @@ TEST_F(RecentWindowTest, FirstRunWritesTheListAndTheNextRunReopensFromIt) {
     ASSERT_EQ(Captions(*window), QStringList{QString::fromStdString(archive)});
     EXPECT_TRUE(OpenAgainEnabled(*window));
     EXPECT_FALSE(window->ArchiveLoaded());
-    window->Erneutffnen1->actions().front()->trigger();
+    OpenRecent(*window, 0);
     EXPECT_TRUE(window->ArchiveLoaded());
     EXPECT_EQ(window->StatusText(), QStringLiteral("2 files"));
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
@@ -96,11 +104,12 @@ TEST_F(RecentWindowTest, NewestFirstAcrossRunsAndAVanishedArchiveStaysListed) {
     auto window = StartRun();
     ASSERT_EQ(Captions(*window),
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
-    window->Erneutffnen1->actions().at(1)->trigger();
+    OpenRecent(*window, 1);
     ASSERT_EQ(Dialogs->ErrorMessages.size(), 1);
     EXPECT_EQ(Dialogs->ErrorMessages.front(),
               QString::fromStdString("Datei " + first + " kann nicht geöffnet werden."));
     EXPECT_FALSE(window->ArchiveLoaded());
+    EXPECT_EQ(window->StatusText(), "") << "no text of the load stays behind";
     EXPECT_EQ(Captions(*window),
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
 }
