@@ -1,12 +1,20 @@
+#include "core/tree/Archive.h"
+#include "gui/models/ArchiveNameOrder.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/models/NameOrderPreparer.h"
 #include "gui/preview/PreviewPane.h"
+#include "gui/window/ExtractionController.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
+#include "gui/window/TreePane.h"
 #include "testing/RcfBuilder.h"
 #include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
+#include "tests/gui/WindowParts.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
@@ -14,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -21,6 +30,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -36,19 +47,25 @@ const std::string kCyrillicName = "data\\\xCF\xF0\xE8\xE2\xE5\xF2.txt";
 
 class NameEncodingTest : public ::testing::Test {
   protected:
-    void SetUp() override { Window = MakeWindow(); }
+    void SetUp() override { MakeWindow(); }
+    void TearDown() override {
+        P.reset();
+        Window.reset();
+    }
 
-    std::unique_ptr<TfrmMain> MakeWindow() {
-        auto window = std::make_unique<TfrmMain>(std::make_unique<guitest::TFakeDialogs>(), Store);
-        EXPECT_TRUE(guitest::ShowActive(*window));
-        return window;
+    void MakeWindow() {
+        P.reset();
+        Window.reset();
+        Window = std::make_unique<TfrmMain>(std::make_unique<guitest::TFakeDialogs>(), Store);
+        P = std::make_unique<guitest::TWindowParts>(*Window);
+        EXPECT_TRUE(guitest::ShowActive(*Window));
     }
     void Open(const std::vector<std::string>& names) {
-        Window->LoadArchive(browsertest::WriteArchive(Dir, "names.rcf", names));
+        guitest::LoadAndWait(*Window, browsertest::WriteArchive(Dir, "names.rcf", names));
         ASSERT_TRUE(Window->ArchiveLoaded());
     }
     QAction* EncodingAction(ECodePage page) const {
-        for (QAction* action : Window->NameEncoding1->actions())
+        for (QAction* action : P->NameEncoding1->actions())
             if (action->data().toInt() == static_cast<int>(page)) return action;
         return nullptr;
     }
@@ -56,11 +73,11 @@ class NameEncodingTest : public ::testing::Test {
         QAction* action = EncodingAction(page);
         ASSERT_NE(action, nullptr);
         action->trigger();
-        ASSERT_EQ(Window->Names().CodePage(), page);
+        ASSERT_EQ(Window->Archive().Names().CodePage(), page);
     }
     // The folders below the root as "a(b(c),d)", in tree order.
     QString Folders(const QModelIndex& parent = {}) const {
-        const TDirectoryTreeModel& tree = *Window->DirectoryModel();
+        const TDirectoryTreeModel& tree = Window->TreePane().Model();
         const QModelIndex under = parent.isValid() ? parent : tree.index(0, 0);
         QStringList parts;
         for (int row = 0; row < tree.rowCount(under); ++row) {
@@ -72,30 +89,34 @@ class NameEncodingTest : public ::testing::Test {
     }
     QStringList ListNames() const {
         QStringList names;
-        const TFileListModel& list = *Window->FileModel();
+        const TFileListModel& list = Window->FileListPane().Model();
         for (int row = 0; row < list.rowCount(); ++row)
             names << list.index(row, TFileListModel::NameColumn).data().toString();
         return names;
     }
-    QString SelectedFolder() const { return Window->tvDirectories->currentIndex().data().toString(); }
+    [[nodiscard]] bool WaitForSearch() const {
+        return QTest::qWaitFor([this] { return !Window->Search().SearchRunning(); });
+    }
+    QString SelectedFolder() const { return P->tvDirectories->currentIndex().data().toString(); }
     void SelectFolder(const QString& text) {
-        const TDirectoryTreeModel& tree = *Window->DirectoryModel();
+        const TDirectoryTreeModel& tree = Window->TreePane().Model();
         const QModelIndex root = tree.index(0, 0);
         for (int row = 0; row < tree.rowCount(root); ++row)
             if (tree.index(row, 0, root).data().toString() == text)
-                return Window->tvDirectories->setCurrentIndex(tree.index(row, 0, root));
+                return P->tvDirectories->setCurrentIndex(tree.index(row, 0, root));
         FAIL() << text.toStdString();
     }
 
     rcftest::TempDir Dir;
     std::shared_ptr<TMemoryRecentStore> Store = std::make_shared<TMemoryRecentStore>();
     std::unique_ptr<TfrmMain> Window;
+    std::unique_ptr<guitest::TWindowParts> P;
 };
 
 TEST_F(NameEncodingTest, MenuOffersEveryCodePageWithWesternChosen) {
-    ASSERT_NE(Window->NameEncoding1, nullptr);
-    EXPECT_TRUE(Window->View1->actions().contains(Window->NameEncoding1->menuAction()));
-    const QList<QAction*> actions = Window->NameEncoding1->actions();
+    ASSERT_NE(P->NameEncoding1, nullptr);
+    EXPECT_TRUE(P->View1->actions().contains(P->NameEncoding1->menuAction()));
+    const QList<QAction*> actions = P->NameEncoding1->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(kCodePages.size()));
     for (std::size_t i = 0; i < kCodePages.size(); ++i) {
         EXPECT_EQ(actions[static_cast<qsizetype>(i)]->text(),
@@ -119,7 +140,7 @@ TEST_F(NameEncodingTest, ShiftJisFoldersSplitOnCharactersAndTheFolderStaysSelect
     EXPECT_EQ(SelectedFolder(), "data") << "the folder shown before is shown again";
     EXPECT_EQ(ListNames(), QStringList{"plain.txt"});
     EXPECT_EQ(Window->StatusText(), status);
-    EXPECT_TRUE(Window->tvDirectories->isExpanded(Window->tvDirectories->model()->index(0, 0)));
+    EXPECT_TRUE(P->tvDirectories->isExpanded(P->tvDirectories->model()->index(0, 0)));
 
     SelectFolder(QString::fromUtf8("ソース"));
     EXPECT_EQ(ListNames(), QStringList{QString::fromUtf8("表示.txt")});
@@ -137,9 +158,8 @@ TEST_F(NameEncodingTest, ShiftJisFoldersSplitOnCharactersAndTheFolderStaysSelect
 
 TEST_F(NameEncodingTest, TheChoiceIsKeptForTheNextStart) {
     Choose(ECodePage::Windows1251);
-    Window.reset();
-    Window = MakeWindow();
-    EXPECT_EQ(Window->Names().CodePage(), ECodePage::Windows1251);
+    MakeWindow();
+    EXPECT_EQ(Window->Archive().Names().CodePage(), ECodePage::Windows1251);
     EXPECT_TRUE(EncodingAction(ECodePage::Windows1251)->isChecked());
     Open({kCyrillicName});
     SelectFolder("data");
@@ -152,7 +172,12 @@ TEST_F(NameEncodingTest, ExtractionWritesTheNamesTheWindowShows) {
     Choose(ECodePage::ShiftJis);
     const std::string out = Dir.File("out");
     std::filesystem::create_directory(out);
-    ASSERT_TRUE(Window->ExtractDirectoryTo(Window->Root(), out));
+    std::optional<TExtractionController::TEnd> end;
+    Window->Extraction().ExtractDirectoryTo(Window->Archive().Root(), out,
+                                            [&end](const TExtractionController::TEnd& e) { end = e; });
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    ASSERT_TRUE(end.has_value());
+    ASSERT_TRUE(end->Completed);
     const std::filesystem::path written = std::filesystem::path(out) / "ソース" / "表示.txt";
     ASSERT_TRUE(std::filesystem::is_regular_file(written));
     std::ifstream in(written, std::ios::binary);
@@ -169,10 +194,10 @@ TEST_F(NameEncodingTest, FilterAndUnmappedBytesFollowTheCodePage) {
     Open({kCyrillicName, "data\\\xCF.txt", "data\\x\x98.txt"});
     SelectFolder("data");
     Choose(ECodePage::Windows1251);
-    Window->edFilter->setFocus();
-    Window->edFilter->insert(QString::fromUtf8("Привет"));
+    P->edFilter->setFocus();
+    P->edFilter->insert(QString::fromUtf8("Привет"));
     EXPECT_EQ(ListNames(), QStringList{QString::fromUtf8("Привет.txt")});
-    Window->edFilter->clear();
+    P->edFilter->clear();
 
     Choose(ECodePage::Utf8);
     EXPECT_EQ(SelectedFolder(), "data");
@@ -184,29 +209,62 @@ TEST_F(NameEncodingTest, FilterAndUnmappedBytesFollowTheCodePage) {
 // every Latin letter.
 TEST_F(NameEncodingTest, MatchesAcrossFoldersSortByTheTextsOfTheCodePage) {
     Open({"x\\b.txt", "y\\\xE0.txt", "z\\c.txt"});
-    Window->cbAllFolders->setChecked(true);
-    Window->edFilter->setFocus();
-    Window->edFilter->insert("*.txt");
-    QTRY_VERIFY(!Window->FilterSearchRunning());
+    P->cbAllFolders->setChecked(true);
+    P->edFilter->setFocus();
+    P->edFilter->insert("*.txt");
+    ASSERT_TRUE(WaitForSearch());
     EXPECT_EQ(ListNames(), (QStringList{QString::fromUtf8("à.txt"), "b.txt", "c.txt"}));
 
     Choose(ECodePage::Windows1251);
-    EXPECT_TRUE(Window->cbAllFolders->isChecked()) << "the search across folders goes on";
-    QTRY_VERIFY(!Window->FilterSearchRunning());
+    EXPECT_TRUE(P->cbAllFolders->isChecked()) << "the search across folders goes on";
+    EXPECT_EQ(P->edFilter->text(), "*.txt");
+    ASSERT_TRUE(WaitForSearch());
     EXPECT_EQ(ListNames(), (QStringList{"b.txt", "c.txt", QString::fromUtf8("а.txt")}));
 }
 
 TEST_F(NameEncodingTest, TheNameOrderIsMadeAgainForTheTextsOfTheCodePage) {
     Open({"x\\b.txt", "y\\\xE0.txt", "z\\c.txt"});
-    QTRY_VERIFY(!Window->NameOrderPending());
+    TNameOrderPreparer& order = Window->Search().NameOrder();
+    ASSERT_TRUE(QTest::qWaitFor([&order] { return !order.Preparing(); }));
     Choose(ECodePage::Windows1251);
-    QTRY_VERIFY(!Window->NameOrderPending());
+    ASSERT_TRUE(QTest::qWaitFor([&order] { return !order.Preparing(); }));
     // Ready, the order sorts the matches: they sort as the new texts do.
-    ASSERT_TRUE(Window->NameOrderReady());
-    Window->cbAllFolders->setChecked(true);
-    Window->edFilter->insert("*.txt");
-    QTRY_VERIFY(!Window->FilterSearchRunning());
+    ASSERT_NE(order.Order(), nullptr);
+    EXPECT_EQ(order.Order()->Sort(std::vector<std::int32_t>{0, 1, 2}), (std::vector<std::int32_t>{0, 2, 1}));
+    P->cbAllFolders->setChecked(true);
+    P->edFilter->insert("*.txt");
+    ASSERT_TRUE(WaitForSearch());
     EXPECT_EQ(ListNames(), (QStringList{"b.txt", "c.txt", QString::fromUtf8("а.txt")}));
+}
+
+// The tree is built anew for another code page: not while a job reads it, so
+// the choice is not offered then, and one made some other way changes nothing.
+TEST_F(NameEncodingTest, NoOtherCodePageWhileAnExtractionReadsTheTree) {
+    std::vector<std::string> names = {kCyrillicName};
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("data\\f" + std::to_string(i) + ".txt");
+    Open(names);
+    SelectFolder("data");
+    const std::string out = Dir.File("out");
+    std::filesystem::create_directory(out);
+    std::optional<ECodePage> pageAtTheEnd;
+    Window->Extraction().ExtractDirectoryTo(
+        Window->Archive().Root(), out,
+        [&](const TExtractionController::TEnd&) { pageAtTheEnd = Window->Archive().Names().CodePage(); });
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_FALSE(P->NameEncoding1->menuAction()->isEnabled());
+    EncodingAction(ECodePage::Windows1251)->trigger();
+    EXPECT_EQ(Window->Archive().Names().CodePage(), ECodePage::Windows1252);
+    EXPECT_TRUE(EncodingAction(ECodePage::Windows1252)->isChecked()) << "the menu shows the names as read";
+    EXPECT_FALSE(EncodingAction(ECodePage::Windows1251)->isChecked());
+
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(pageAtTheEnd, ECodePage::Windows1252);
+    EXPECT_TRUE(P->NameEncoding1->menuAction()->isEnabled());
+    EXPECT_EQ(Window->Archive().Names().CodePage(), ECodePage::Windows1252) << "not carried out afterwards";
+    Choose(ECodePage::Windows1251);
+    EXPECT_EQ(SelectedFolder(), "data");
+    EXPECT_TRUE(ListNames().contains(QString::fromUtf8("Привет.txt")));
 }
 
 TEST_F(NameEncodingTest, TextPreviewsFollowTheCodePageUnlessMarked) {
@@ -215,21 +273,21 @@ TEST_F(NameEncodingTest, TextPreviewsFollowTheCodePageUnlessMarked) {
                                   {"plain.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\n", 0},
                                   {"marked.txt", "\xEF\xBB\xBF\xD0\x9F\n", 0},
                               }));
-    Window->LoadArchive(path);
+    guitest::LoadAndWait(*Window, path);
     Choose(ECodePage::Windows1251);
-    Window->Preview1->setChecked(true);
+    P->Preview1->setChecked(true);
     const auto preview = [&](int row) {
-        Window->lvFiles->setCurrentIndex(Window->FileModel()->index(row, 0));
-        QTRY_VERIFY(!Window->Preview->Loading());
+        P->lvFiles->setCurrentIndex(Window->FileListPane().Model().index(row, 0));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window->PreviewPane().Loading(); }));
     };
     ASSERT_EQ(ListNames(), (QStringList{"marked.txt", "plain.txt"}));
     preview(1);
-    EXPECT_EQ(Window->Preview->BodyText(), QString::fromUtf8("Привет\n"));
-    EXPECT_EQ(Window->Preview->DetailsText(), "Windows-1251 text");
+    EXPECT_EQ(Window->PreviewPane().BodyText(), QString::fromUtf8("Привет\n"));
+    EXPECT_EQ(Window->PreviewPane().DetailsText(), "Windows-1251 text");
     preview(0);
-    EXPECT_EQ(Window->Preview->BodyText(), QString::fromUtf8("П\n")) << "the byte-order mark decides";
-    EXPECT_EQ(Window->Preview->DetailsText(), "UTF-8 text");
-    Window->Preview1->setChecked(false);
+    EXPECT_EQ(Window->PreviewPane().BodyText(), QString::fromUtf8("П\n")) << "the byte-order mark decides";
+    EXPECT_EQ(Window->PreviewPane().DetailsText(), "UTF-8 text");
+    P->Preview1->setChecked(false);
 }
 
 } // namespace
