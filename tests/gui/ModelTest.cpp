@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -39,40 +41,42 @@ class TModelComplaints {
     QtMessageHandler FPrevious = nullptr;
 };
 
-// Hands the tree's changes to the model, as the window does, and no more.
-class TModelView final : public ILoadObserver {
-  public:
-    explicit TModelView(TDirectoryTreeModel& model) : FModel(model) {}
-    void TreeAboutToBeCleared() override { FModel.BeginClear(); }
-    void TreeCleared() override { FModel.EndClear(); }
-    void NodeAboutToBeAdded(const TDirectoryNode* parent, std::int32_t row) override {
-        FModel.NodeAboutToBeAdded(parent, row);
-    }
-    void NodeAdded(TDirectoryNode* node) override { FModel.NodeAdded(node); }
-
-  private:
-    TDirectoryTreeModel& FModel;
-};
-
 class ModelTest : public ::testing::Test {
   protected:
     rcftest::TempDir Dir;
     TArchive Archive;
 };
 
-TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
+// The model's rows below `parent` as "text" lines, two spaces deeper per level.
+QStringList Lines(const TDirectoryTreeModel& model, const QModelIndex& parent = {}, int depth = 0) {
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        lines << QString(2 * depth, u' ') + at.data().toString();
+        lines << Lines(model, at, depth + 1);
+    }
+    return lines;
+}
+
+TEST_F(ModelTest, TreeModelShowsAWholeTreeAndChangesItInOneReset) {
     TModelComplaints complaints;
     TDirectoryTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    TModelView view(model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.Root(), nullptr);
 
     std::vector<std::string> names = {"top.txt", "a\\1", "b\\c\\2", "a\\d\\e\\3", "\\empty", "Dat\xE4\\4"};
     for (int i = 0; i < 40; ++i)
         names.push_back("many\\sub" + std::to_string(i) + "\\f");
-    Archive.Load(WriteArchive(Dir, "first.rcf", names), view);
+    Archive.Load(WriteArchive(Dir, "first.rcf", names));
+    model.SetRoot(Archive.Root());
+    EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex root = model.index(0, 0);
     EXPECT_EQ(root.data().toString(), "first.rcf");
+    EXPECT_EQ(model.Root(), Archive.Root());
     QStringList top;
     for (int row = 0; row < model.rowCount(root); ++row)
         top << model.index(row, 0, root).data().toString();
@@ -81,33 +85,76 @@ TEST_F(ModelTest, TreeModelFollowsLoadsReloadsAndClose) {
     EXPECT_EQ(e.data().toString(), "e");
     EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent()), Archive.Root()->Children[0].get());
     EXPECT_EQ(TDirectoryTreeModel::NodeOf(e.parent().parent().parent()), Archive.Root());
+    EXPECT_EQ(model.IndexOf(Archive.Root()->Children[0].get()), model.index(0, 0, root));
     EXPECT_EQ(model.rowCount(model.index(4, 0, root)), 40);
+    EXPECT_FALSE(model.hasChildren(e)) << "a folder without subfolders";
+    EXPECT_EQ(model.columnCount(root), 1);
 
-    Archive.Load(WriteArchive(Dir, "second.rcf", {"x\\y\\z"}), view);
-    EXPECT_EQ(model.index(0, 0).data().toString(), "second.rcf");
-    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
-    Archive.Close(view);
+    // The next archive is loaded beside the one shown, as a load job does,
+    // and shown in its place while the first still exists.
+    TArchive second;
+    second.Load(WriteArchive(Dir, "second.rcf", {"x\\y\\z"}));
+    QPersistentModelIndex kept(model.index(0, 0, root));
+    model.SetRoot(second.Root());
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_FALSE(kept.isValid()) << "nothing of the tree before outlives the reset";
+    EXPECT_EQ(Lines(model), (QStringList{"second.rcf", "  x", "    y"}));
+    Archive.Close();
+
+    model.SetRoot(nullptr);
+    EXPECT_EQ(resets.count(), 3);
     EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.Root(), nullptr);
+    EXPECT_EQ(inserts.count(), 0) << "the tree is never shown growing";
 }
 
-TEST_F(ModelTest, TreeModelGlyphChangesAreReported) {
+TEST_F(ModelTest, TreeModelFollowsARebuildInAnotherCodePage) {
     TModelComplaints complaints;
     TDirectoryTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    TModelView view(model);
-    Archive.Load(WriteArchive(Dir, "g.rcf", {"a\\1"}), view);
+    // 0x95 0x5C is one Shift-JIS character whose second byte is a backslash:
+    // in Windows-1252 it splits the name, in Shift-JIS it does not.
+    Archive.Load(WriteArchive(Dir, "cp.rcf", {"\x95\\a\\1", "b\\2"}));
+    model.SetRoot(Archive.Root());
+    EXPECT_EQ(Lines(model), (QStringList{"cp.rcf", QString::fromUtf8("  \xE2\x80\xA2"), "    a", "  b"}));
+
+    // As the window does: nothing shown while the old nodes go.
+    model.SetRoot(nullptr);
+    Archive.SetCodePage(ECodePage::ShiftJis);
+    model.SetNameCodec(Archive.Names());
+    model.SetRoot(Archive.Root());
+    EXPECT_EQ(Lines(model), (QStringList{"cp.rcf",
+                                         QString::fromUtf8("  \xE8\xA1\xA8"
+                                                           "a"),
+                                         "  b"}));
+}
+
+TEST_F(ModelTest, TreeModelGlyphChangesAreReportedAndANewTreeStartsOpen) {
+    TModelComplaints complaints;
+    TDirectoryTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    Archive.Load(WriteArchive(Dir, "g.rcf", {"a\\1", "b\\2"}));
+    model.SetRoot(Archive.Root());
     TDirectoryNode* a = Archive.Root()->Children[0].get();
+    TDirectoryNode* b = Archive.Root()->Children[1].get();
     int changes = 0;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& from, const QModelIndex& to) {
-                         EXPECT_EQ(from, model.IndexOf(a));
-                         EXPECT_EQ(to, model.IndexOf(a));
-                         ++changes;
-                     });
+    const QMetaObject::Connection watch = QObject::connect(
+        &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+            EXPECT_EQ(from, model.IndexOf(a));
+            EXPECT_EQ(to, model.IndexOf(a));
+            ++changes;
+        });
+    EXPECT_EQ(model.IndexOf(a).data(TDirectoryTreeModel::GlyphRole).toInt(), 0);
     model.SetGlyph(a, 1);
     model.SetGlyph(a, 1);
     EXPECT_EQ(model.IndexOf(a).data(TDirectoryTreeModel::GlyphRole).toInt(), 1);
+    EXPECT_EQ(model.IndexOf(b).data(TDirectoryTreeModel::GlyphRole).toInt(), 0);
     EXPECT_EQ(changes, 1) << "setting the same glyph again reports nothing";
+    QObject::disconnect(watch);
+
+    // Shown anew, the same tree starts with every folder open again.
+    model.SetRoot(Archive.Root());
+    EXPECT_EQ(model.IndexOf(a).data(TDirectoryTreeModel::GlyphRole).toInt(), 0);
 }
 
 TEST_F(ModelTest, FileListModelFillsSortedAndKeepsRowsAfterClose) {
