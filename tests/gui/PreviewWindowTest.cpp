@@ -1,8 +1,11 @@
+#include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/preview/PreviewImageView.h"
 #include "gui/preview/PreviewPane.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/TreePane.h"
 #include "gui/window/ViewParts.h"
 #include "testing/DdsBuilder.h"
 #include "testing/RcfBuilder.h"
@@ -10,6 +13,7 @@
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
+#include "tests/gui/WindowParts.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
@@ -23,11 +27,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -110,36 +117,41 @@ class PreviewWindowTest : public ::testing::Test {
         desc.Directory[6].Size = 300u << 20; // claims more than any preview reads
         ArchivePath = Dir.File("preview.rcf");
         rcftest::WriteBytes(ArchivePath, rcftest::Build(desc));
-        Window = MakeWindow();
+        MakeWindow();
     }
     void TearDown() override {
+        P.reset();
         Window.reset();
         qputenv("HOME", FOldHome);
     }
 
-    std::unique_ptr<TfrmMain> MakeWindow() {
-        auto window = std::make_unique<TfrmMain>(std::make_unique<guitest::TFakeDialogs>(),
-                                                 std::make_shared<TMemoryRecentStore>());
-        EXPECT_TRUE(guitest::ShowActive(*window));
-        return window;
+    // A window in place of the one before, which goes first.
+    void MakeWindow() {
+        P.reset();
+        Window.reset();
+        Window = std::make_unique<TfrmMain>(std::make_unique<guitest::TFakeDialogs>(),
+                                            std::make_shared<TMemoryRecentStore>());
+        P = std::make_unique<guitest::TWindowParts>(*Window);
+        EXPECT_TRUE(guitest::ShowActive(*Window));
     }
-    void Open() { Window->LoadArchive(ArchivePath); }
+    void Open() { guitest::LoadAndWait(*Window, ArchivePath); }
     void ShowPane() {
-        if (!Window->Preview1->isChecked()) QTest::keyClick(Window.get(), Qt::Key_F3);
-        ASSERT_TRUE(Window->Preview->isVisible());
+        if (!P->Preview1->isChecked()) QTest::keyClick(Window.get(), Qt::Key_F3);
+        ASSERT_TRUE(Pane().isVisible());
     }
-    TPreviewPane& Pane() const { return *Window->Preview; }
+    TPreviewPane& Pane() const { return Window->PreviewPane(); }
+    TFileListModel& List() const { return Window->FileListPane().Model(); }
 
     // Selects `folder` in the tree, then the file `name` in the list.
     void Select(const QString& folder, const QString& name) {
-        TDirectoryNode* root = Window->Root();
+        const TDirectoryNode* root = Window->Archive().Root();
         for (const auto& child : root->Children)
             if (QString::fromStdString(child->Text) == folder)
-                Window->tvDirectories->setCurrentIndex(Window->DirectoryModel()->IndexOf(child.get()));
-        TFileListModel& list = *Window->FileModel();
+                P->tvDirectories->setCurrentIndex(Window->TreePane().Model().IndexOf(child.get()));
+        TFileListModel& list = List();
         for (int row = 0; row < list.rowCount(); ++row)
             if (list.index(row, 0).data().toString() == name) {
-                Window->lvFiles->setCurrentIndex(list.index(row, 0));
+                P->lvFiles->setCurrentIndex(list.index(row, 0));
                 return;
             }
         ADD_FAILURE() << "no file " << name.toStdString() << " in " << folder.toStdString();
@@ -156,13 +168,15 @@ class PreviewWindowTest : public ::testing::Test {
     rcftest::TempDir Dir;
     std::string ArchivePath;
     std::unique_ptr<TfrmMain> Window;
+    std::unique_ptr<guitest::TWindowParts> P;
 
   private:
     QByteArray FOldHome;
 };
 
 TEST_F(PreviewWindowTest, StartsHiddenAndThenChangesNothingOfTheWindow) {
-    TfrmMain& w = *Window;
+    guitest::TWindowParts& w = *P;
+    EXPECT_EQ(w.Preview, &Pane());
     EXPECT_FALSE(w.Preview->isVisible());
     EXPECT_FALSE(w.Preview1->isChecked());
     EXPECT_EQ(w.Preview->accessibleName(), "Preview");
@@ -183,15 +197,15 @@ TEST_F(PreviewWindowTest, StartsHiddenAndThenChangesNothingOfTheWindow) {
 TEST_F(PreviewWindowTest, ShowsEachKindOfEntry) {
     Open();
     ShowPane();
-    EXPECT_EQ(Window->Splitter1->sizes().value(0), 201) << "the pane takes its room from the list";
-    EXPECT_GT(Window->Splitter1->sizes().value(2), 200);
+    EXPECT_EQ(P->Splitter1->sizes().value(0), 201) << "the pane takes its room from the list";
+    EXPECT_GT(P->Splitter1->sizes().value(2), 200);
 
     Preview("docs", "readme.txt");
     EXPECT_EQ(Pane().HeaderText().section(u'\n', 0, 0), "docs\\readme.txt");
     EXPECT_TRUE(Pane().HeaderText().contains("Size 39 bytes")) << Pane().HeaderText().toStdString();
     EXPECT_TRUE(Pane().HeaderText().contains("ident 0x00000007")) << Pane().HeaderText().toStdString();
-    EXPECT_TRUE(Pane().HeaderText().contains(
-        QString::asprintf("offset 0x%08X", Window->Reader().Entry(Window->SelectedEntryIndex()).Offset)));
+    EXPECT_TRUE(Pane().HeaderText().contains(QString::asprintf(
+        "offset 0x%08X", Window->Archive().Reader().Entry(Window->SelectedEntryIndex()).Offset)));
     EXPECT_EQ(Pane().BodyText().section(u'\n', 0, 0), "First line of the readme");
     EXPECT_EQ(Pane().DetailsText(), "Windows-1252 text");
 
@@ -277,11 +291,13 @@ TEST_F(PreviewWindowTest, ClosingTheArchiveOrChangingFolderClearsThePane) {
 
     Open();
     Preview("docs", "readme.txt");
-    Window->tvDirectories->setCurrentIndex(Window->DirectoryModel()->IndexOf(Window->Root()));
+    P->tvDirectories->setCurrentIndex(Window->TreePane().Model().IndexOf(Window->Archive().Root()));
     EXPECT_EQ(Pane().BodyText(), "No file selected") << "the refilled list has no selection";
 }
 
-TEST_F(PreviewWindowTest, ALoadPumpingEventsIsNeverPreviewed) {
+// The load runs beside the event loop: whatever is chosen meanwhile, nothing of
+// the archive that closed, nor of the one not yet shown, is previewed.
+TEST_F(PreviewWindowTest, NothingIsPreviewedWhileAnArchiveLoads) {
     Open();
     ShowPane();
     Preview("data", "table.bin");
@@ -290,43 +306,42 @@ TEST_F(PreviewWindowTest, ALoadPumpingEventsIsNeverPreviewed) {
         files.push_back({"f" + std::to_string(i) + "\\x.txt", "text " + std::to_string(i)});
     const std::string other = Dir.File("other.rcf");
     rcftest::WriteBytes(other, rcftest::BuildSimple(files));
-    bool ran = false;
-    QTimer::singleShot(0, Window.get(), [&] {
-        ran = true;
-        ASSERT_TRUE(Window->LoadRunning());
-        EXPECT_EQ(Pane().BodyText(), "No file selected") << "the closing archive is no longer shown";
-        // A row of the list as it was before the load began.
-        if (Window->FileModel()->rowCount() > 0)
-            Window->lvFiles->setCurrentIndex(Window->FileModel()->index(0, 0));
-        EXPECT_FALSE(Pane().Loading());
-        EXPECT_EQ(Pane().BodyText(), "No file selected");
-    });
     Window->LoadArchive(other);
-    ASSERT_TRUE(ran) << "the load pumped events";
-    EXPECT_TRUE(Window->ArchiveLoaded());
-    Window->tvDirectories->setCurrentIndex(
-        Window->DirectoryModel()->IndexOf(Window->Root()->Children[7].get()));
-    Window->lvFiles->setCurrentIndex(Window->FileModel()->index(0, 0));
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_FALSE(Window->ArchiveLoaded());
+    EXPECT_FALSE(Pane().Loading());
+    EXPECT_EQ(Pane().BodyText(), "No file selected") << "the closing archive is no longer shown";
+    // A row of the list as it was before the load began.
+    if (List().rowCount() > 0) P->lvFiles->setCurrentIndex(List().index(0, 0));
+    EXPECT_FALSE(Pane().Loading());
+    EXPECT_EQ(Pane().BodyText(), "No file selected");
+
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    ASSERT_TRUE(Window->ArchiveLoaded());
+    EXPECT_EQ(Pane().BodyText(), "No file selected") << "the new archive shows no file of its own accord";
+    P->tvDirectories->setCurrentIndex(
+        Window->TreePane().Model().IndexOf(Window->Archive().Root()->Children[7].get()));
+    P->lvFiles->setCurrentIndex(List().index(0, 0));
     ASSERT_TRUE(WaitForPreview());
     EXPECT_EQ(Pane().BodyText(), "text 7") << "the new archive is previewed once loaded";
 }
 
 TEST_F(PreviewWindowTest, F3TogglesAndTheNextWindowRemembers) {
     QTest::keyClick(Window.get(), Qt::Key_F3);
-    EXPECT_TRUE(Window->Preview->isVisible());
-    EXPECT_TRUE(Window->Preview1->isChecked());
-    Window = MakeWindow();
-    EXPECT_TRUE(Window->Preview->isVisible()) << "shown again in the next window";
-    EXPECT_EQ(Window->Splitter1->sizes().value(0), 201) << "beside a tree of its usual width";
-    EXPECT_GT(Window->Splitter1->sizes().value(2), 200);
+    EXPECT_TRUE(Pane().isVisible());
+    EXPECT_TRUE(P->Preview1->isChecked());
+    MakeWindow();
+    EXPECT_TRUE(Pane().isVisible()) << "shown again in the next window";
+    EXPECT_EQ(P->Splitter1->sizes().value(0), 201) << "beside a tree of its usual width";
+    EXPECT_GT(P->Splitter1->sizes().value(2), 200);
 
     QTest::keyClick(Window.get(), Qt::Key_F3);
-    EXPECT_FALSE(Window->Preview->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->lvFiles->width() == 736 - 201 - 1; }))
-        << "the list has its room back: " << Window->lvFiles->width();
+    EXPECT_FALSE(Pane().isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return P->lvFiles->width() == 736 - 201 - 1; }))
+        << "the list has its room back: " << P->lvFiles->width();
     EXPECT_EQ(Window->width(), 736) << "the window gives back what it grew by for the pane";
-    Window = MakeWindow();
-    EXPECT_FALSE(Window->Preview->isVisible()) << "and hidden again after that";
+    MakeWindow();
+    EXPECT_FALSE(Pane().isVisible()) << "and hidden again after that";
     EXPECT_EQ(Window->width(), 736);
     EXPECT_TRUE(
         QFile::exists(QString::fromStdString(Home.Path()) + "/.qttest/config/Corvina Vaultscope/view.ini"))
