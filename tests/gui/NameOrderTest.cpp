@@ -9,11 +9,16 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -166,6 +171,74 @@ TEST_F(NameOrderTest, PreparerHandsOverTheOrderOfTheLastArchiveOnly) {
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(preparer.Order(), nullptr);
+}
+
+// A load job starts the computation on its own thread and hands it over to
+// the window's preparer when it ends; the computation may have ended before
+// or after that.
+TEST_F(NameOrderTest, AComputationStartedElsewhereIsHandedOverOnce) {
+    const TWordSortCollator collator("");
+    const std::vector<std::int32_t> expected = PlainCollationSort(Reader, collator, AllEntries());
+    for (const bool endedFirst : {true, false}) {
+        SCOPED_TRACE(endedFirst ? "ended before the hand-over" : "handed over at once");
+        TNameOrderPreparer preparer("");
+        QSignalSpy finished(&preparer, &TNameOrderPreparer::Finished);
+        std::unique_ptr<TNameOrderComputation> computation;
+        std::thread worker([&] { computation = preparer.Start(Reader, kWestern); });
+        worker.join();
+        ASSERT_NE(computation, nullptr);
+        if (endedFirst) {
+            // Its notice meanwhile finds nothing handed over and takes nothing.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return computation->Ended(); }, 5000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_EQ(preparer.Order(), nullptr);
+        }
+        preparer.Adopt(std::move(computation));
+        EXPECT_TRUE(preparer.Preparing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(preparer.Preparing());
+        ASSERT_NE(preparer.Order(), nullptr);
+        EXPECT_EQ(preparer.Order()->Sort(AllEntries()), expected);
+    }
+}
+
+TEST_F(NameOrderTest, AComputationDroppedOrReplacedIsNeverHandedOver) {
+    TNameOrderPreparer preparer("");
+    QSignalSpy finished(&preparer, &TNameOrderPreparer::Finished);
+    TRcfReader other;
+    other.Open(WriteArchive(Dir, "other.rcf", {"b.dat", "a.dat", "c.dat"}));
+
+    // A load that does not complete drops its computation unadopted.
+    preparer.Start(other, kWestern).reset();
+    // One adopted and then replaced by another.
+    preparer.Adopt(preparer.Start(other, kWestern));
+    preparer.Adopt(preparer.Start(Reader, kWestern));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_NE(preparer.Order(), nullptr);
+    EXPECT_EQ(preparer.Order()->EntryCount(), Reader.Count()) << "the order of the last one handed over";
+
+    // Nothing handed over: what was held goes, and nothing comes later.
+    preparer.Adopt(nullptr);
+    EXPECT_FALSE(preparer.Preparing());
+    EXPECT_EQ(preparer.Order(), nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(NameOrderTest, AComputationOnItsOwnGivesTheOrderAndTellsItsEnd) {
+    std::atomic<int> ended{0};
+    TNameOrderComputation computation(Reader, kWestern, "", [&] { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return computation.Ended(); }, 5000));
+    std::optional<TArchiveNameOrder> order = computation.Take();
+    ASSERT_TRUE(order);
+    const TWordSortCollator collator("");
+    EXPECT_EQ(order->Sort(AllEntries()), PlainCollationSort(Reader, collator, AllEntries()));
+    EXPECT_EQ(ended.load(), 1) << "its end is told once, by the time the order is taken";
 }
 
 TEST_F(NameOrderTest, MatchesAcrossFoldersShowInTheOrderGivenAndReadTheirTextsWhenShown) {
