@@ -1,13 +1,13 @@
 // Shows the real window with a generated archive loaded, for looking at it
 // (screenshots under Xvfb): the archive is opened through File > Open with the
 // dialog answered, a folder and a file are selected, and the event loop runs
-// until the window is closed.
-#include "gui/models/DirectoryTreeModel.h"
-#include "gui/models/FileListModel.h"
+// until the window is closed. The window's parts are found by their object
+// names, as a test tool would find them.
 #include "gui/window/Main.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -16,8 +16,14 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,60 +66,94 @@ std::vector<rcftest::FileDescription> SampleFiles() {
     return files;
 }
 
+// Files enough that extracting them all keeps the progress panel up for a
+// while, for looking at it.
+void AddBulkFiles(std::vector<rcftest::FileDescription>& files) {
+    for (int i = 0; i < 20000; ++i)
+        files.push_back({"data\\bulk\\part" + std::to_string(i) + ".bin", std::string(2048, 'b')});
+}
+
+template <class T> T& Part(TfrmMain& window, const char* name) {
+    T* part = window.findChild<T*>(QString::fromLatin1(name));
+    if (part == nullptr) {
+        std::fprintf(stderr, "showcase: the window has no %s\n", name);
+        std::exit(1);
+    }
+    return *part;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    // What to look at: "list" (the default) the list focused, "tree" the tree
+    // focused with the mouse over a node, "menu" the Extract menu open,
+    // "about" the About box, "progress" All files extracting, with a line on
+    // standard output once the panel shows its ninth file; its Cancel stops
+    // the extraction and then closes the window.
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
     // A second argument names an archive to open instead of the generated one.
     rcftest::TempDir dir;
     std::string path = argc > 2 ? std::string(argv[2]) : dir.File("corvina.rcf");
-    if (argc <= 2) rcftest::WriteBytes(path, rcftest::BuildSimple(SampleFiles()));
+    if (argc <= 2) {
+        std::vector<rcftest::FileDescription> files = SampleFiles();
+        if (mode == "progress") AddBulkFiles(files);
+        rcftest::WriteBytes(path, rcftest::BuildSimple(files));
+    }
 
     TfrmMain window(std::make_unique<TAnswerOpen>(QFile::decodeName(QByteArray::fromStdString(path)),
                                                   QFile::decodeName(QByteArray::fromStdString(dir.Path()))));
+    auto& tvDirectories = Part<QTreeView>(window, "tvDirectories");
+    auto& lvFiles = Part<QTableView>(window, "lvFiles");
     window.show();
     window.activateWindow();
-    window.ffnen1->trigger();
-    TDirectoryTreeModel* tree = window.DirectoryModel();
+    {
+        // The load runs as a job; the window says when it has ended.
+        QEventLoop loading;
+        QObject::connect(&window, &TfrmMain::Idle, &loading, &QEventLoop::quit);
+        Part<QAction>(window, "ffnen1").trigger();
+        if (window.Busy()) loading.exec();
+    }
+    if (!window.ArchiveLoaded()) return 1;
+    const QAbstractItemModel* tree = tvDirectories.model();
     if (argc <= 2) {
         const QModelIndex data = tree->index(0, 0, tree->index(0, 0));
         const QModelIndex textures = tree->index(0, 0, data);
         const QModelIndex sounds = tree->index(1, 0, data);
-        window.tvDirectories->setCurrentIndex(sounds);
-        window.tvDirectories->collapse(sounds);
-        window.tvDirectories->setCurrentIndex(textures);
-        window.lvFiles->setCurrentIndex(window.FileModel()->index(2, 0));
+        tvDirectories.setCurrentIndex(sounds);
+        tvDirectories.collapse(sounds);
+        tvDirectories.setCurrentIndex(textures);
+        lvFiles.setCurrentIndex(lvFiles.model()->index(2, 0));
     }
 
-    // What to look at: "list" (the default) the list focused, "tree" the tree
-    // focused with the mouse over a node, "menu" the Extract menu open,
-    // "about" the About box, "progress" All files extracting, held at its ninth
-    // file for half a minute or until Cancel.
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
     if (mode == "tree") {
-        window.tvDirectories->setFocus();
-        QCursor::setPos(window.tvDirectories->viewport()->mapToGlobal(
-            window.tvDirectories->visualRect(tree->index(2, 0, tree->index(0, 0))).center()));
+        tvDirectories.setFocus();
+        QCursor::setPos(tvDirectories.viewport()->mapToGlobal(
+            tvDirectories.visualRect(tree->index(2, 0, tree->index(0, 0))).center()));
     } else if (mode == "menu") {
-        window.lvFiles->setFocus();
+        lvFiles.setFocus();
         QTimer::singleShot(300, &window, [&window] {
-            window.Extract1->popup(window.mapToGlobal(
-                window.MainMenu1->actionGeometry(window.Extract1->menuAction()).bottomLeft()));
+            auto& menu = Part<QMenu>(window, "Extract1");
+            menu.popup(window.mapToGlobal(
+                Part<QMenuBar>(window, "MainMenu1").actionGeometry(menu.menuAction()).bottomLeft()));
         });
     } else if (mode == "progress") {
-        QObject::connect(window.pbProgress, &QProgressBar::valueChanged, &window, [&window](int value) {
-            if (value != 9) return;
-            QEventLoop hold;
-            QObject::connect(window.btCancel, &QPushButton::clicked, &hold, &QEventLoop::quit);
-            QTimer::singleShot(30000, &hold, &QEventLoop::quit);
-            hold.exec();
+        auto& bar = Part<QProgressBar>(window, "pbProgress");
+        QObject::connect(&bar, &QProgressBar::valueChanged, &window, [&bar](int value) {
+            static bool told = false;
+            if (told || value < 9) return;
+            told = true;
+            std::printf("progress panel at file %d of %d\n", value, bar.maximum());
+            std::fflush(stdout);
         });
-        QTimer::singleShot(300, &window, [&window] { window.Allfiles1->trigger(); });
+        QObject::connect(&Part<QPushButton>(window, "btCancel"), &QPushButton::clicked, &window,
+                         [&window] { window.WhenIdle([&window] { window.close(); }); });
+        QTimer::singleShot(300, &window, [&window] { Part<QAction>(window, "Allfiles1").trigger(); });
     } else if (mode == "about") {
-        QTimer::singleShot(300, &window, [&window] { window.About1->trigger(); });
+        QTimer::singleShot(300, &window, [&window] { Part<QAction>(window, "About1").trigger(); });
     } else {
-        window.lvFiles->setFocus();
+        lvFiles.setFocus();
     }
     return QApplication::exec();
 }
