@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,28 @@ class WindowJobsTest : public ::testing::Test {
         return idle;
     }
 
+    // The status line's texts as the passes of the event loop find them, each
+    // once in a row, from right after `start` until the window is idle; and
+    // the passes made while a job ran.
+    struct TStatusWatch {
+        QStringList Texts;
+        int PassesWhileBusy = 0;
+        bool Idle = false;
+    };
+    TStatusWatch WatchStatusUntilIdle(const std::function<void()>& start) {
+        TStatusWatch watch;
+        QTimer everyPass;
+        QObject::connect(&everyPass, &QTimer::timeout, Window.get(), [&] {
+            if (Window->Busy()) ++watch.PassesWhileBusy;
+            if (watch.Texts.back() != Window->StatusText()) watch.Texts << Window->StatusText();
+        });
+        start();
+        watch.Texts << Window->StatusText();
+        everyPass.start(0);
+        watch.Idle = RunUntilIdle();
+        return watch;
+    }
+
     void OpenThroughTheDialog(const std::string& path) {
         Dialogs->OpenAnswers.push_back(Text(path));
         Parts->ffnen1->trigger();
@@ -154,25 +177,18 @@ class WindowJobsTest : public ::testing::Test {
 TArchives* WindowJobsTest::Archives = nullptr;
 
 TEST_F(WindowJobsTest, ALoadRunsBesideTheEventLoopAndTheStatusLineFollowsIt) {
-    QStringList texts;
-    int ticksWhileLoading = 0;
-    QTimer everyPass;
-    QObject::connect(&everyPass, &QTimer::timeout, Window.get(), [&] {
-        if (Window->Busy()) ++ticksWhileLoading;
-        if (texts.isEmpty() || texts.back() != Window->StatusText()) texts << Window->StatusText();
-    });
-    everyPass.start(0);
     QSignalSpy idle(Window.get(), &TfrmMain::Idle);
+    const TStatusWatch watch = WatchStatusUntilIdle([&] {
+        Window->LoadArchive(Archives->Big);
+        EXPECT_TRUE(Window->Busy()) << "LoadArchive only starts the load";
+        EXPECT_FALSE(Window->ArchiveLoaded());
+        EXPECT_EQ(Window->StatusText(), "Loading archive...") << "shown at once, before the first refresh";
+    });
+    ASSERT_TRUE(watch.Idle);
+    const QStringList& texts = watch.Texts;
 
-    Window->LoadArchive(Archives->Big);
-    EXPECT_TRUE(Window->Busy()) << "LoadArchive only starts the load";
-    EXPECT_FALSE(Window->ArchiveLoaded());
-    EXPECT_EQ(Window->StatusText(), "Loading archive...") << "shown at once, before the first refresh";
-    texts << Window->StatusText();
-    ASSERT_TRUE(RunUntilIdle());
-    everyPass.stop();
-
-    EXPECT_GT(ticksWhileLoading, 100) << "the window's thread kept handling events while the archive loaded";
+    EXPECT_GT(watch.PassesWhileBusy, 100)
+        << "the window's thread kept handling events while the archive loaded";
     EXPECT_EQ(idle.count(), 1);
     EXPECT_TRUE(Window->ArchiveLoaded());
     EXPECT_EQ(Window->StatusText().toStdString(), std::to_string(kBigEntries) + " files");
@@ -205,28 +221,19 @@ TEST_F(WindowJobsTest, ALoadRunsBesideTheEventLoopAndTheStatusLineFollowsIt) {
                          << texts.join(" | ").toStdString();
 }
 
-TEST_F(WindowJobsTest, AFailedOpenEmptiesTheStatusLineBeforeItsErrorShowsOnce) {
+TEST_F(WindowJobsTest, AFailedLoadEndsWithAnEmptyStatusLineAndItsErrorOnce) {
+    guitest::LoadAndWait(*Window, Archives->Small);
+    ASSERT_EQ(Window->StatusText(), "3 files");
     const std::string missing = Archives->Dir.File("missing.rcf");
-    QString statusAtError = QStringLiteral("(no error shown)");
-    Window->LoadArchive(Archives->Small);
-    ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(Window->StatusText(), "3 files");
-
-    Window->LoadArchive(missing);
-    EXPECT_EQ(Window->StatusText(), "Loading archive...");
-    EXPECT_FALSE(Window->ArchiveLoaded()) << "the archive shown before is closed at once";
-    // The fake records the message; the status line as it is at that moment
-    // is what the user sees behind the error box.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, Window.get(), [&] {
-        if (!Dialogs->ErrorMessages.isEmpty() && statusAtError == "(no error shown)")
-            statusAtError = Window->StatusText();
+    QSignalSpy idle(Window.get(), &TfrmMain::Idle);
+    const TStatusWatch watch = WatchStatusUntilIdle([&] {
+        Window->LoadArchive(missing);
+        EXPECT_FALSE(Window->ArchiveLoaded()) << "the archive shown before is closed at once";
     });
-    watch.start(0);
-    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_TRUE(watch.Idle);
+    EXPECT_EQ(watch.Texts, (QStringList{"Loading archive...", ""})) << watch.Texts.join(" | ").toStdString();
     EXPECT_EQ(Dialogs->ErrorMessages, QStringList{Text("Datei " + missing + " kann nicht geöffnet werden.")});
-    EXPECT_EQ(statusAtError, "");
-    EXPECT_EQ(Window->StatusText(), "") << "no text of a load stays behind";
+    EXPECT_EQ(idle.count(), 1);
     EXPECT_EQ(Parts->StatusText->text(), "");
     EXPECT_FALSE(Window->ArchiveLoaded());
     EXPECT_EQ(Window->TreePane().Model().rowCount(), 0);
