@@ -47,6 +47,9 @@ using guitest::TWindowParts;
 // it at the next folder.
 constexpr int kBigEntries = 1000000;
 constexpr int kEntriesPerFolder = 10;
+// The first of those entries: a load still running when it is asked to stop
+// right after it began, and quicker to open before it notices.
+constexpr int kLongEntries = 200000;
 // Enough files that a run asked to stop right after it began has not written
 // them all.
 constexpr int kFolderFiles = 5000;
@@ -58,7 +61,7 @@ QString Text(const std::string& utf8) {
 // The archives every test reads, written once.
 struct TArchives {
     rcftest::TempDir Dir;
-    std::string Big, Folder, Small, Other;
+    std::string Big, Long, Folder, Small, Other;
 
     TArchives() {
         std::vector<std::string> names;
@@ -66,6 +69,8 @@ struct TArchives {
         for (int i = 0; i < kBigEntries; ++i)
             names.push_back("d" + std::to_string(i / kEntriesPerFolder) + "\\f" + std::to_string(i));
         Big = WriteArchive(Dir, "big.rcf", names);
+        names.resize(kLongEntries);
+        Long = WriteArchive(Dir, "long.rcf", names);
         names.clear();
         for (int i = 0; i < kFolderFiles; ++i)
             names.push_back("x\\f" + std::to_string(i) + ".dat");
@@ -301,7 +306,7 @@ TEST_F(WindowJobsTest, OpeningWhileAJobRunsStopsItAndThenLoadsTheNewArchive) {
         std::optional<TExtractionController::TEnd> extractionEnd;
         std::string shownAtExtractionEnd;
         if (c.Job == EJob::Load) {
-            Window->LoadArchive(Archives->Big);
+            Window->LoadArchive(Archives->Long);
         } else {
             Window->Extraction().ExtractDirectoryTo(Window->Archive().Root(), out.Path(),
                                                     [&](const TExtractionController::TEnd& end) {
@@ -325,7 +330,7 @@ TEST_F(WindowJobsTest, OpeningWhileAJobRunsStopsItAndThenLoadsTheNewArchive) {
         ASSERT_FALSE(RecentCaptions().isEmpty());
         EXPECT_EQ(RecentCaptions().front(), Text(Archives->Small));
         if (c.Job == EJob::Load) {
-            EXPECT_FALSE(RecentCaptions().contains(Text(Archives->Big)))
+            EXPECT_FALSE(RecentCaptions().contains(Text(Archives->Long)))
                 << "the load stopped before it showed its archive";
         } else {
             ASSERT_TRUE(extractionEnd.has_value()) << "the extraction's end came";
@@ -338,7 +343,7 @@ TEST_F(WindowJobsTest, OpeningWhileAJobRunsStopsItAndThenLoadsTheNewArchive) {
 }
 
 TEST_F(WindowJobsTest, OnlyTheLastOpenAskedForDuringAJobIsCarriedOut) {
-    Window->LoadArchive(Archives->Big);
+    Window->LoadArchive(Archives->Long);
     OpenThroughTheDialog(Archives->Other);
     OpenThroughTheDialog(Archives->Small);
     QSignalSpy idle(Window.get(), &TfrmMain::Idle);
@@ -366,7 +371,7 @@ TEST_F(WindowJobsTest, ClosingWhileAJobRunsClosesOnceTheJobHasEnded) {
             guitest::LoadAndWait(*Window, Archives->Folder);
             Window->Extraction().ExtractDirectoryTo(Window->Archive().Root(), out.Path(), {});
         } else {
-            Window->LoadArchive(Archives->Big);
+            Window->LoadArchive(Archives->Long);
         }
         ASSERT_TRUE(Window->Busy());
         if (c.ThroughExit)
@@ -393,7 +398,7 @@ TEST_F(WindowJobsTest, WhenIdleRunsAtOnceWithoutAJob) {
 
     // With a load running, the action waits for the load's end; the load is
     // stopped and leaves nothing loaded and no text behind.
-    Window->LoadArchive(Archives->Big);
+    Window->LoadArchive(Archives->Long);
     Window->WhenIdle([&] {
         ++runs;
         EXPECT_FALSE(Window->Busy());
