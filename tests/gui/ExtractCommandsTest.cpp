@@ -1,36 +1,48 @@
+// The window's extraction commands as the user meets them: the dialogs they
+// ask, the status line, the progress panel of a run on worker threads, its
+// Cancel, and what a run leaves on disk. A run ends on its own time: where a
+// test catches one in the middle, it checks only what must hold however the
+// race goes.
+#include "core/extract/ExtractEngine.h"
 #include "core/extract/HostPath.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/window/ExtractionController.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
 #include "gui/window/ProgressPanel.h"
+#include "gui/window/SearchController.h"
+#include "gui/window/TreePane.h"
 #include "tests/core/tree/BrowserFixtures.h"
-#include "tests/gui/Announcements.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
+#include "tests/gui/WindowParts.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QFrame>
-#include <QLabel>
-#include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using browsertest::WriteArchive;
+namespace fs = std::filesystem;
 
 [[maybe_unused]] auto* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
@@ -75,17 +87,31 @@ class TExtractDialogs final : public IDialogs {
     }
 };
 
-// What the window showed when StepProgress moved the bar.
-struct TAnnouncement {
-    int Position = 0;
-    QString Label;
-    bool AlreadyWritten = false;
-    bool operator==(const TAnnouncement&) const = default;
-};
-
-void PrintTo(const TAnnouncement& a, std::ostream* out) {
-    *out << a.Position << " " << a.Label.toStdString() << (a.AlreadyWritten ? " written" : "");
+// The threads a run of the window's commands writes on at most.
+unsigned Writers() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
+
+// `folders` folders d0, d1, ... below "top" of `filesEach` files each; every
+// entry holds its name and then enough bytes that a run takes a while and a
+// file cut short shows.
+struct TLongRun {
+    std::vector<rcftest::FileDescription> Files;
+    // Each entry's bytes by the host path below the destination it goes to.
+    std::map<std::string, std::string> DataOfPath;
+    // The whole archive names.
+    std::set<QString> Names;
+
+    TLongRun(int folders, int filesEach) {
+        for (int folder = 0; folder < folders; ++folder)
+            for (int file = 0; file < filesEach; ++file) {
+                const std::string name = "top\\d" + std::to_string(folder) + "\\f" + std::to_string(file);
+                Files.push_back({name, name + std::string(4096, static_cast<char>('a' + file % 26)), 0});
+                DataOfPath[HostRelativePath(name)] = Files.back().Data;
+                Names.insert(QString::fromStdString(name));
+            }
+    }
+};
 
 class ExtractCommandsTest : public ::testing::Test {
   protected:
@@ -94,53 +120,96 @@ class ExtractCommandsTest : public ::testing::Test {
         Dialogs = dialogs.get();
         // The recent-files list stays in memory, away from the user's folders.
         Window = std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+        Parts = std::make_unique<guitest::TWindowParts>(*Window);
         ASSERT_TRUE(guitest::ShowActive(*Window));
     }
 
     // Each entry holds its own archive name as data.
-    void Open(const std::vector<std::string>& names) {
-        Dialogs->Recorded.OpenAnswers.push_back(FromHost(WriteArchive(Dir, "sample.rcf", names)));
-        Window->ffnen1->trigger();
+    void Open(const std::vector<std::string>& names) { OpenPath(WriteArchive(Dir, "sample.rcf", names)); }
+    void OpenPath(const std::string& path) {
+        Dialogs->Recorded.OpenAnswers.push_back(FromHost(path));
+        Parts->ffnen1->trigger();
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
         ASSERT_TRUE(Window->ArchiveLoaded());
+    }
+    void Open(const TLongRun& run) {
+        const std::string path = Dir.File("long.rcf");
+        rcftest::WriteBytes(path, rcftest::BuildSimple(run.Files));
+        OpenPath(path);
     }
 
     void SelectFolder(const QString& text) {
-        TDirectoryTreeModel& tree = *Window->DirectoryModel();
+        TDirectoryTreeModel& tree = Window->TreePane().Model();
         const QModelIndexList found =
             tree.match(tree.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        Window->tvDirectories->setCurrentIndex(found.first());
+        Parts->tvDirectories->setCurrentIndex(found.first());
     }
     QModelIndex FileItem(const QString& caption) const {
-        TFileListModel& list = *Window->FileModel();
+        const TFileListModel& list = Window->FileListPane().Model();
         for (int row = 0; row < list.rowCount(); ++row)
             if (list.index(row, 0).data().toString() == caption) return list.index(row, 0);
         return {};
     }
+    QStringList ListNames() const {
+        const TFileListModel& list = Window->FileListPane().Model();
+        QStringList names;
+        for (int row = 0; row < list.rowCount(); ++row)
+            names << list.index(row, 0).data().toString();
+        return names;
+    }
+    // The first click of a double click selects the row, as the user's does.
+    void DoubleClick(const QModelIndex& item) {
+        ASSERT_TRUE(item.isValid());
+        const QPoint at = Parts->lvFiles->visualRect(item).center();
+        QTest::mouseClick(Parts->lvFiles->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Parts->lvFiles->viewport(), Qt::LeftButton, {}, at);
+    }
 
-    // Runs the command with the folder dialog answering `folder`.
-    void Extract(QAction* command, const std::string& folder) {
+    // Starts the command with the folder dialog answering `folder`; the run
+    // goes on after this returns.
+    void Start(QAction* command, const std::string& folder) {
         Dialogs->FolderAnswers.push_back(FromHost(folder));
         command->trigger();
     }
-
-    void DuringAnnouncement(int n, std::function<void()> act) {
-        guitest::DuringAnnouncement(*Window, n, act);
-    }
-    // Every announcement from now on, with whether its file under `folder`
-    // existed already when the bar moved.
-    void RecordAnnouncements(const std::string& folder) {
-        guitest::DeliverAnEventOnEveryPass(*Window);
-        QObject::connect(
-            Window->pbProgress, &QProgressBar::valueChanged, Window.get(), [this, folder](int value) {
-                const QString label = Window->lbExtract->text();
-                const std::string path = folder + "/" + HostRelativePathOfDisplayName(label.toStdString());
-                Announced.push_back({value, label, std::filesystem::exists(path)});
-            });
+    // The command and the end of its run.
+    void Extract(QAction* command, const std::string& folder) {
+        Start(command, folder);
+        ASSERT_TRUE(guitest::WaitIdle(*Window)) << "the run did not end";
     }
 
     static std::string Content(const std::string& path) {
-        return std::filesystem::exists(path) ? rcftest::ReadBytes(path) : std::string("<missing>");
+        return fs::exists(path) ? rcftest::ReadBytes(path) : std::string("<missing>");
+    }
+    static std::size_t FilesBelow(const std::string& folder) {
+        std::size_t count = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    }
+    // Waits, letting no event run, until a file lies below `folder`.
+    [[nodiscard]] static bool SomeFileAppears(const std::string& folder) {
+        QDeadlineTimer deadline(30000);
+        while (FilesBelow(folder) == 0)
+            if (deadline.hasExpired()) return false;
+        return true;
+    }
+    // Every file below `folder` holds the bytes of the entry it was written
+    // from; returns how many there are.
+    static std::size_t ExpectWholeFiles(const std::string& folder, const TLongRun& run,
+                                        const std::string& prefix) {
+        std::size_t count = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            ++count;
+            const std::string path = prefix + fs::relative(entry.path(), folder).string();
+            const auto expected = run.DataOfPath.find(path);
+            if (expected == run.DataOfPath.end())
+                ADD_FAILURE() << "no entry is written to " << path;
+            else if (rcftest::ReadBytes(entry.path().string()) != expected->second)
+                ADD_FAILURE() << path << " is not the entry's bytes";
+        }
+        return count;
     }
     QList<bool> States(const QList<QAction*>& actions) const {
         QList<bool> states;
@@ -148,16 +217,16 @@ class ExtractCommandsTest : public ::testing::Test {
             states << action->isEnabled();
         return states;
     }
-    QList<QAction*> ArchiveCommands() const {
-        return {Window->ffnen1,    Window->Erneutffnen1->menuAction(), Window->Selectedfile1,
-                Window->Allfiles1, Window->Verzeichnisentpacken2,      Window->Verzeichnisentpacken1};
+    QList<QAction*> ExtractionCommands() const {
+        return {Parts->Selectedfile1, Parts->Allfiles1, Parts->Verzeichnisentpacken2,
+                Parts->Verzeichnisentpacken1};
     }
 
     rcftest::TempDir Dir;
     rcftest::TempDir Out;
     TExtractDialogs* Dialogs = nullptr;
     std::unique_ptr<TfrmMain> Window;
-    std::vector<TAnnouncement> Announced;
+    std::unique_ptr<guitest::TWindowParts> Parts;
 };
 
 TEST_F(ExtractCommandsTest, EveryCommandWithoutAnArchiveShowsTheGuardOnly) {
@@ -166,48 +235,49 @@ TEST_F(ExtractCommandsTest, EveryCommandWithoutAnArchiveShowsTheGuardOnly) {
         std::function<void()> Run;
     };
     const Case cases[] = {
-        {"Selected file", [&] { Window->Selectedfile1->trigger(); }},
-        {"double click", [&] { QTest::mouseDClick(Window->lvFiles->viewport(), Qt::LeftButton); }},
-        {"All files", [&] { Window->Allfiles1->trigger(); }},
-        {"Extract directory", [&] { Window->Verzeichnisentpacken2->trigger(); }},
-        {"Extract directory (tree menu)", [&] { Window->Verzeichnisentpacken1->trigger(); }},
+        {"Selected file", [&] { Parts->Selectedfile1->trigger(); }},
+        {"double click", [&] { QTest::mouseDClick(Parts->lvFiles->viewport(), Qt::LeftButton); }},
+        {"All files", [&] { Parts->Allfiles1->trigger(); }},
+        {"Extract directory", [&] { Parts->Verzeichnisentpacken2->trigger(); }},
+        {"Extract directory (tree menu)", [&] { Parts->Verzeichnisentpacken1->trigger(); }},
     };
     for (const Case& c : cases) {
         Dialogs->Recorded.PlainMessages.clear();
         c.Run();
         EXPECT_EQ(Dialogs->Recorded.PlainMessages, QStringList{kNoArchive}) << c.What;
+        EXPECT_FALSE(Window->Busy()) << c.What;
     }
     EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty());
     EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty());
     EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
 }
 
 TEST_F(ExtractCommandsTest, CancelledDialogsAndMissingSelectionsChangeNothing) {
     Open({"gfx\\a.dds", "readme.txt"});
-    // A run would start with Cancel not requested: true shows that none began.
-    Window->FCancelRequested = true;
     const QString status = Window->StatusText();
     ASSERT_EQ(status, "2 files");
 
-    Window->Selectedfile1->trigger();
+    Parts->Selectedfile1->trigger();
     EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty()) << "no file selected: no dialog";
-    Window->tvDirectories->clearSelection();
-    Window->Verzeichnisentpacken2->trigger();
+    Parts->tvDirectories->clearSelection();
+    Parts->Verzeichnisentpacken2->trigger();
     EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty()) << "no folder selected: no dialog";
 
     SelectFolder("gfx");
-    Window->lvFiles->setCurrentIndex(FileItem("a.dds"));
-    for (QAction* command : {Window->Selectedfile1, Window->Allfiles1, Window->Verzeichnisentpacken2})
+    Parts->lvFiles->setCurrentIndex(FileItem("a.dds"));
+    for (QAction* command : {Parts->Selectedfile1, Parts->Allfiles1, Parts->Verzeichnisentpacken2}) {
         command->trigger();
+        EXPECT_FALSE(Window->Busy()) << "a cancelled dialog starts no job";
+    }
     EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"a.dds"});
     EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 2);
     EXPECT_EQ(Window->StatusText(), status);
-    EXPECT_FALSE(Window->pnExtract->isVisible());
-    EXPECT_TRUE(Window->FCancelRequested);
-    EXPECT_TRUE(std::filesystem::is_empty(Out.Path()));
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(fs::is_empty(Out.Path()));
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, true));
 }
 
 TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) {
@@ -215,15 +285,17 @@ TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) 
                              "bersicht.dds";
     const std::string data("\0\x01\xFF\r\n\x1A tail", 10);
     rcftest::WriteBytes(Dir.File("binary.rcf"), rcftest::BuildSimple({{"first.txt", "1"}, {name, data}}));
-    Dialogs->Recorded.OpenAnswers.push_back(FromHost(Dir.File("binary.rcf")));
-    Window->ffnen1->trigger();
+    OpenPath(Dir.File("binary.rcf"));
     SelectFolder("data");
-    Window->lvFiles->setCurrentIndex(FileItem("Übersicht.dds"));
+    Parts->lvFiles->setCurrentIndex(FileItem("Übersicht.dds"));
 
     const std::string saved = Out.File("saved as.bin");
     Dialogs->SaveAnswers.push_back(FromHost(saved));
-    Window->Selectedfile1->trigger();
+    Parts->Selectedfile1->trigger();
     EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"Übersicht.dds"});
+    EXPECT_EQ(Window->StatusText(), "Extracting data\\Übersicht.dds...") << "while it runs";
+    EXPECT_FALSE(Parts->pnExtract->isVisible()) << "one file goes without the panel";
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(Content(saved), data);
     EXPECT_EQ(Window->StatusText(), "2 files");
 
@@ -231,179 +303,175 @@ TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) 
     // status line with the command's text.
     const std::string unwritable = Out.File("missing/x.bin");
     Dialogs->SaveAnswers.push_back(FromHost(unwritable));
-    QTest::mouseDClick(Window->lvFiles->viewport(), Qt::LeftButton, {},
-                       Window->lvFiles->visualRect(FileItem("Übersicht.dds")).center());
+    DoubleClick(FileItem("Übersicht.dds"));
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(Dialogs->Recorded.SaveProposals, (QStringList{"Übersicht.dds", "Übersicht.dds"}));
     EXPECT_EQ(Dialogs->Recorded.ErrorMessages,
               QStringList{FromHost("Datei " + unwritable + " kann nicht erstellt werden.")});
     EXPECT_EQ(Window->StatusText(), "Extracting data\\Übersicht.dds...");
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    EXPECT_FALSE(fs::exists(Out.File("missing")));
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
 }
 
-TEST_F(ExtractCommandsTest, DirectoryRunCountsFirstAndMovesTheBarBeforeEachFile) {
+// After a selected file the status line shows the list's count again, which
+// a filter of every folder has narrowed.
+TEST_F(ExtractCommandsTest, AfterASelectedFileTheStatusShowsTheFilteredCount) {
+    Open({"readme.txt", "art\\wood.dds", "art\\stone.dds", "art\\sub\\dark wood.tga", "art\\sub\\iron.tga",
+          "snd\\a.wav", "snd\\b.wav", "snd\\c.wav", "maps\\m1.map", "maps\\m2.map", "maps\\m3.map",
+          "zeta.dds"});
+    Parts->cbAllFolders->setChecked(true);
+    Parts->edFilter->setText(QStringLiteral("wood"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->Search().SearchRunning(); }, 30000));
+    const QStringList matches = ListNames();
+    ASSERT_EQ(matches.size(), 2) << matches.join(", ").toStdString();
+    ASSERT_EQ(Window->StatusText(), "2 of 12 files");
+
+    const std::string saved = Out.File("chosen.tga");
+    Dialogs->SaveAnswers.push_back(FromHost(saved));
+    DoubleClick(FileItem("dark wood.tga"));
+    EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"dark wood.tga"});
+    EXPECT_EQ(Window->StatusText(), "Extracting art\\sub\\dark wood.tga...");
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(Content(saved), "art\\sub\\dark wood.tga");
+    EXPECT_EQ(Window->StatusText(), "2 of 12 files");
+    EXPECT_EQ(ListNames(), matches) << "the list still shows the matches";
+    EXPECT_TRUE(Window->Search().AllFolders());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+}
+
+TEST_F(ExtractCommandsTest, DirectoryRunShowsThePanelWithTheFileTotalAndEndsAtIt) {
     Open({"readme.txt", "gfx\\a.dds", "gfx\\b.dds", "gfx\\ui\\c.dds", "gfx\\ui\\d.dds",
           "gfx\\ui\\icons\\e.ico", "snd\\x.wav", "gfx\\f.dds", "gfx\\ui\\g.dds"});
     SelectFolder("gfx");
-    RecordAnnouncements(Out.Path());
-    std::vector<int> maxima;
-    bool panelOnTop = true;
-    QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(), [&] {
-        maxima.push_back(Window->pbProgress->maximum());
-        const QWidget* parent = Window->pnExtract->parentWidget();
-        const QWidget* top = parent->childAt(Window->pnExtract->geometry().center());
-        panelOnTop = panelOnTop && Window->pnExtract->isVisible() && top != nullptr &&
-                     (top == Window->pnExtract || Window->pnExtract->isAncestorOf(top));
-    });
-    Extract(Window->Verzeichnisentpacken2, Out.Path());
+    Start(Parts->Verzeichnisentpacken2, Out.Path());
 
-    const std::vector<TAnnouncement> expected = {
-        {1, "a.dds"},
-        {2, "b.dds"},
-        {3, "f.dds"},
-        {4, "ui\\c.dds"},
-        {5, "ui\\d.dds"},
-        {6, "ui\\g.dds"},
-        {7, "ui\\icons\\e.ico"},
-    };
-    EXPECT_EQ(Announced, expected);
-    EXPECT_EQ(maxima, std::vector<int>(7, 7));
-    EXPECT_TRUE(panelOnTop) << "shown above tree and list while it runs";
-    EXPECT_EQ(Window->pbProgress->maximum(), 7);
-    EXPECT_EQ(Window->pbProgress->value(), 7);
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    // Shown above the tree and the list from the start of the run: its end
+    // is delivered only by the event loop, which has not run yet.
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_TRUE(Parts->pnExtract->isVisible());
+    EXPECT_EQ(Parts->pbProgress->maximum(), 7) << "the files of the folder's subtree";
+    EXPECT_EQ(Parts->pbProgress->value(), 0);
+    const QWidget* parent = Parts->pnExtract->parentWidget();
+    const QWidget* top = parent->childAt(Parts->pnExtract->geometry().center());
+    EXPECT_TRUE(top != nullptr && (top == Parts->pnExtract || Parts->pnExtract->isAncestorOf(top)));
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_EQ(Parts->pbProgress->maximum(), 7);
+    EXPECT_EQ(Parts->pbProgress->value(), 7) << "the bar reaches the count";
+    const QStringList shown = {"a.dds",     "b.dds",     "f.dds",           "ui\\c.dds",
+                               "ui\\d.dds", "ui\\g.dds", "ui\\icons\\e.ico"};
+    EXPECT_TRUE(shown.contains(Parts->lbExtract->text())) << Parts->lbExtract->text().toStdString();
     for (const char* name : {"a.dds", "b.dds", "f.dds"})
         EXPECT_EQ(Content(Out.File(name)), std::string("gfx\\") + name);
+    EXPECT_EQ(Content(Out.File("ui/c.dds")), "gfx\\ui\\c.dds");
+    EXPECT_EQ(Content(Out.File("ui/g.dds")), "gfx\\ui\\g.dds");
     EXPECT_EQ(Content(Out.File("ui/icons/e.ico")), "gfx\\ui\\icons\\e.ico");
-    EXPECT_FALSE(std::filesystem::exists(Out.File("readme.txt")));
-    EXPECT_FALSE(std::filesystem::exists(Out.File("gfx")));
+    EXPECT_EQ(FilesBelow(Out.Path()), 7u);
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
 
     const QSize outer = Window->frameGeometry().size();
-    EXPECT_EQ(Window->pnExtract->geometry(),
+    EXPECT_EQ(Parts->pnExtract->geometry(),
               QRect((outer.width() - 281) / 2, (outer.height() - 89) / 2, 281, 89));
     EXPECT_EQ(Window->StatusText(), "9 files") << "a run writes no status";
 }
 
-TEST_F(ExtractCommandsTest, AllFilesAnnouncesWholeNamesAndWritesHostPaths) {
+TEST_F(ExtractCommandsTest, AllFilesNamesWholeArchiveNamesAndWritesHostPaths) {
     Open({"b.txt", "dir\\\xE9t\xE9.txt", "dir\\sub\\c.txt", "x:y.txt"});
-    RecordAnnouncements(Out.Path());
-    Extract(Window->Allfiles1, Out.Path());
-    const std::vector<TAnnouncement> expected = {
-        {1, "b.txt"}, {2, "dir\\été.txt"}, {3, "dir\\sub\\c.txt"}, {4, "x:y.txt"}};
-    EXPECT_EQ(Announced, expected);
-    EXPECT_EQ(Window->pbProgress->maximum(), 4);
+    Extract(Parts->Allfiles1, Out.Path());
+    const QStringList names = {"b.txt", "dir\\été.txt", "dir\\sub\\c.txt", "x:y.txt"};
+    EXPECT_TRUE(names.contains(Parts->lbExtract->text())) << Parts->lbExtract->text().toStdString();
+    EXPECT_EQ(Parts->pbProgress->maximum(), 4);
+    EXPECT_EQ(Parts->pbProgress->value(), 4);
+    EXPECT_EQ(Content(Out.File("b.txt")), "b.txt");
     EXPECT_EQ(Content(Out.File("dir/été.txt")), "dir\\\xE9t\xE9.txt");
     EXPECT_EQ(Content(Out.File("dir/sub/c.txt")), "dir\\sub\\c.txt");
     EXPECT_EQ(Content(Out.File("x:y.txt")), "x:y.txt");
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    EXPECT_EQ(FilesBelow(Out.Path()), 4u);
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
 }
 
-TEST_F(ExtractCommandsTest, CancelDuringFileKWritesKAndAnnouncesTheNextOnly) {
-    Open({"f1", "d\\f2", "d\\f3", "d\\f4", "d\\f5"});
-    SelectFolder("sample.rcf");
+// Cancel while the run goes on. However far the workers got by the click,
+// nothing is begun after it: the files written later are at most one per
+// writer, each whole; the bar holds what was begun. The next run is a
+// normal one.
+TEST_F(ExtractCommandsTest, CancelStopsTheRunBeforeFurtherFilesAndTheNextRunGoesThrough) {
+    const TLongRun run(40, 100);
+    Open(run);
+    SelectFolder("top");
     struct Case {
         QAction* Command;
-        int K;
+        // Where the files go below the destination: "top" is the selected
+        // folder itself in a directory run.
+        std::string Prefix;
     };
-    for (const Case c :
-         {Case{Window->Allfiles1, 1}, Case{Window->Allfiles1, 3}, Case{Window->Verzeichnisentpacken2, 4}}) {
-        SCOPED_TRACE(c.Command->objectName().toStdString() + " k=" + std::to_string(c.K));
+    for (const Case& c : {Case{Parts->Allfiles1, ""}, Case{Parts->Verzeichnisentpacken2, "top/"}}) {
+        SCOPED_TRACE(c.Command->objectName().toStdString());
         const rcftest::TempDir dest;
-        DuringAnnouncement(c.K + 1, [&] { QTest::mouseClick(Window->btCancel, Qt::LeftButton); });
-        Extract(c.Command, dest.Path());
-        QObject::disconnect(Window->pbProgress, nullptr, Window.get(), nullptr);
+        Start(c.Command, dest.Path());
+        ASSERT_TRUE(Parts->pnExtract->isVisible());
+        // The click comes once the workers have written a file, without
+        // letting events run: the run cannot have ended for the window yet.
+        ASSERT_TRUE(SomeFileAppears(dest.Path()));
+        ASSERT_TRUE(Window->Busy());
+        Parts->btCancel->click();
+        const std::size_t atTheClick = FilesBelow(dest.Path());
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
 
-        EXPECT_EQ(Window->lbExtract->text().toStdString(), "d\\f" + std::to_string(c.K + 1));
-        EXPECT_EQ(Window->pbProgress->value(), c.K + 1);
-        EXPECT_EQ(Window->pbProgress->maximum(), 5);
-        EXPECT_EQ(Content(dest.File("f1")), "f1");
-        for (int i = 2; i <= 5; ++i) {
-            const std::string name = "d\\f" + std::to_string(i);
-            EXPECT_EQ(Content(dest.File("d/f" + std::to_string(i))), i <= c.K ? name : "<missing>") << i;
-        }
-        EXPECT_FALSE(Window->pnExtract->isVisible());
-        EXPECT_TRUE(Window->FCancelRequested);
+        const std::size_t written = ExpectWholeFiles(dest.Path(), run, c.Prefix);
+        EXPECT_LE(written, atTheClick + Writers()) << "no file begun after the click";
+        EXPECT_EQ(Parts->pbProgress->maximum(), 4000);
+        const auto begun = static_cast<std::size_t>(Parts->pbProgress->value());
+        EXPECT_TRUE(written == begun || written + 1 == begun) << written << " written, " << begun << " begun";
+        EXPECT_TRUE(run.Names.contains(c.Prefix.empty() ? Parts->lbExtract->text()
+                                                        : "top\\" + Parts->lbExtract->text()))
+            << Parts->lbExtract->text().toStdString();
+        EXPECT_FALSE(Parts->pnExtract->isVisible());
         EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
         EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+        EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, true));
+        RecordProperty(c.Command->objectName().toStdString() + "_written", static_cast<int>(written));
 
         // The next run starts afresh and goes through.
         const rcftest::TempDir again;
         Extract(c.Command, again.Path());
-        EXPECT_FALSE(Window->FCancelRequested);
-        EXPECT_EQ(Window->pbProgress->value(), 5);
-        EXPECT_EQ(Content(again.File("d/f5")), "d\\f5");
+        EXPECT_EQ(ExpectWholeFiles(again.Path(), run, c.Prefix), 4000u);
+        EXPECT_EQ(Parts->pbProgress->value(), 4000);
+        EXPECT_FALSE(Parts->pnExtract->isVisible());
+        EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
     }
 }
 
-// Painting the panel for every file would cost more than writing small files:
-// the values follow every file, the pixels only the screen's pace.
-TEST_F(ExtractCommandsTest, PanelPaintsAtScreenRateWhileValuesFollowEveryFile) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 3000; ++i)
-        names.push_back("d" + std::to_string(i % 30) + "\\f" + std::to_string(i));
-    Open(names);
-    class TPaintCounter final : public QObject {
-      public:
-        int Paints = 0;
-        QElapsedTimer Clock;
-        std::string When;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                ++Paints;
-                When += " " + std::to_string(Clock.elapsed());
-            }
-            return false;
-        }
-    } counter;
-    Window->lbExtract->installEventFilter(&counter);
-    int valuesSeen = 0;
-    guitest::DeliverAnEventOnEveryPass(*Window);
-    QObject::connect(Window->pbProgress, &QProgressBar::valueChanged, Window.get(),
-                     [&](int value) { valuesSeen += value == valuesSeen + 1 ? 1 : 0; });
-    QElapsedTimer timer;
-    timer.start();
-    counter.Clock.start();
-    Extract(Window->Allfiles1, Out.Path());
-    const qint64 elapsedMs = timer.elapsed();
-
-    EXPECT_EQ(valuesSeen, 3000) << "the bar moves by one for every file";
-    EXPECT_EQ(Window->lbExtract->text(), "d29\\f2999") << "the label names the last file written";
-    EXPECT_GE(counter.Paints, 1) << "the panel is painted at all";
-    // A repaint of the panel may reach the label twice (its own update and
-    // the panel's), so two paints count as one round.
-    EXPECT_LE(counter.Paints, 2 * (elapsedMs / 30 + 2)) << "one round per 30 ms; painted at" << counter.When;
-    EXPECT_LT(counter.Paints, 3000 / 4) << elapsedMs << " ms";
-    EXPECT_TRUE(Window->lbExtract->updatesEnabled() && Window->pbProgress->updatesEnabled())
-        << "a run leaves the panel able to paint";
-    EXPECT_EQ(Content(Out.File("d29/f2999")), "d29\\f2999");
-}
-
 TEST_F(ExtractCommandsTest, AnErrorHidesThePanelBeforeItsBoxAndKeepsEarlierFiles) {
+    // One folder: one writer takes its files in order.
     Open({"a.txt", "b.txt", "c.txt", "d.txt"});
-    std::filesystem::create_directory(Out.File("c.txt"));
+    fs::create_directory(Out.File("c.txt"));
     bool panelShownAtError = true;
     bool commandsBackAtError = false;
     Dialogs->OnError = [&] {
-        panelShownAtError = Window->pnExtract->isVisible();
-        commandsBackAtError = Window->Allfiles1->isEnabled();
+        panelShownAtError = Parts->pnExtract->isVisible();
+        commandsBackAtError = Parts->Allfiles1->isEnabled() && !Window->Busy();
     };
-    Extract(Window->Allfiles1, Out.Path());
+    Extract(Parts->Allfiles1, Out.Path());
     EXPECT_EQ(Dialogs->Recorded.ErrorMessages,
               QStringList{FromHost("Datei " + Out.File("c.txt") + " kann nicht erstellt werden.")});
     EXPECT_FALSE(panelShownAtError);
     EXPECT_TRUE(commandsBackAtError);
     EXPECT_EQ(Content(Out.File("a.txt")), "a.txt");
     EXPECT_EQ(Content(Out.File("b.txt")), "b.txt");
-    EXPECT_FALSE(std::filesystem::exists(Out.File("d.txt")));
-    EXPECT_EQ(Window->pbProgress->value(), 3);
+    EXPECT_FALSE(fs::exists(Out.File("d.txt")));
+    EXPECT_EQ(Parts->pbProgress->value(), 3);
+    EXPECT_EQ(Window->StatusText(), "4 files");
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty()) << "a failed run is told by its error";
 }
 
 TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
     Open({"ok.txt", "..\\evil.txt", "sub\\..\\..\\worse.txt", "also\\ok.txt"});
     const std::string dest = Out.File("dest");
-    std::filesystem::create_directory(dest);
-    Extract(Window->Allfiles1, dest);
+    fs::create_directory(dest);
+    Extract(Parts->Allfiles1, dest);
     ASSERT_EQ(Dialogs->Recorded.PlainMessages.size(), 1);
     const QString message = Dialogs->Recorded.PlainMessages.first();
     const QString reason = QString::fromLatin1(RefusalText(TRefusal::ParentComponent));
@@ -412,65 +480,95 @@ TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
     EXPECT_FALSE(message.contains("ok.txt"));
     EXPECT_EQ(Content(dest + "/ok.txt"), "ok.txt");
     EXPECT_EQ(Content(dest + "/also/ok.txt"), "also\\ok.txt");
-    EXPECT_FALSE(std::filesystem::exists(Out.File("evil.txt")));
-    EXPECT_FALSE(std::filesystem::exists(Dir.File("worse.txt")));
-    EXPECT_EQ(Window->pbProgress->maximum(), 4);
-    EXPECT_EQ(Window->pbProgress->value(), 2) << "only written files are announced";
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    EXPECT_FALSE(fs::exists(Out.File("evil.txt")));
+    EXPECT_FALSE(fs::exists(Dir.File("worse.txt")));
+    EXPECT_EQ(FilesBelow(Out.Path()), 2u);
+    EXPECT_EQ(Parts->pbProgress->maximum(), 4);
+    EXPECT_EQ(Parts->pbProgress->value(), 2) << "only written files are announced";
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, FolderDialogOpensWhereTheLastRunWentWhileItExists) {
     Open({"a.txt"});
     const std::string first = Out.File("first");
-    std::filesystem::create_directory(first);
-    Extract(Window->Allfiles1, first);
-    Window->Verzeichnisentpacken2->trigger(); // cancelled: keeps the last folder
-    Extract(Window->Allfiles1, Out.Path());
-    std::filesystem::remove_all(Out.Path());
-    Window->Allfiles1->trigger();
+    fs::create_directory(first);
+    Extract(Parts->Allfiles1, first);
+    Parts->Verzeichnisentpacken2->trigger(); // cancelled: keeps the last folder
+    Extract(Parts->Allfiles1, Out.Path());
+    fs::remove_all(Out.Path());
+    Parts->Allfiles1->trigger();
     EXPECT_EQ(Dialogs->Recorded.FolderStarts, (QStringList{"", FromHost(first), FromHost(first), ""}));
+    EXPECT_EQ(Window->Extraction().LastFolder(), FromHost(Out.Path()));
+    EXPECT_FALSE(Window->Busy());
 }
 
-TEST_F(ExtractCommandsTest, WhileARunPumpsEventsOnlyReadingGoesOn) {
+// While a run goes on, the tree and the list stay live, but no second
+// extraction starts, by menu, tree menu or double click.
+TEST_F(ExtractCommandsTest, WhileARunGoesOnTheExtractionCommandsWait) {
     Open({"top.txt", "d\\f2", "d\\f3", "e\\g.txt"});
-    const QList<bool> before = States(ArchiveCommands());
-    QList<bool> during;
-    QStringList listDuring;
-    DuringAnnouncement(2, [&] {
-        during = States(ArchiveCommands());
-        Window->ffnen1->trigger();
-        QTest::keyClick(Window->tvDirectories, Qt::Key_A, Qt::ControlModifier);
-        Window->Verzeichnisentpacken1->trigger();
-        SelectFolder("d");
-        listDuring = {Window->FileModel()->index(0, 0).data().toString(),
-                      Window->FileModel()->index(1, 0).data().toString()};
-        Window->lvFiles->setCurrentIndex(FileItem("f3"));
-        QTest::mouseDClick(Window->lvFiles->viewport(), Qt::LeftButton, {},
-                           Window->lvFiles->visualRect(FileItem("f3")).center());
-    });
-    Extract(Window->Allfiles1, Out.Path());
-
-    EXPECT_EQ(during, QList<bool>(6, false)) << "open, open again and extraction wait";
-    EXPECT_EQ(listDuring, (QStringList{"f2", "f3"})) << "the tree and list stay live";
-    EXPECT_TRUE(Dialogs->Recorded.OpenFilters.size() == 1) << "no second open dialog";
+    const QList<bool> before = States(ExtractionCommands());
+    ASSERT_EQ(before, QList<bool>(4, true));
+    Start(Parts->Allfiles1, Out.Path());
+    // Its end comes through the event loop, which none of this runs.
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, false));
+    EXPECT_TRUE(Parts->ffnen1->isEnabled()) << "Open waits for the run itself";
+    Parts->Verzeichnisentpacken1->trigger();
+    Parts->Allfiles1->trigger();
+    SelectFolder("d");
+    EXPECT_EQ(ListNames(), (QStringList{"f2", "f3"})) << "the tree and list stay live";
+    Parts->lvFiles->setCurrentIndex(FileItem("f3"));
+    DoubleClick(FileItem("f3"));
+    ASSERT_TRUE(Window->Busy());
     EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 1);
     EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty());
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+
     EXPECT_EQ(Content(Out.File("e/g.txt")), "e\\g.txt") << "the run went on to the end";
-    EXPECT_EQ(States(ArchiveCommands()), before);
-    EXPECT_TRUE(before.value(1)) << "a load enabled Open again";
+    EXPECT_EQ(FilesBelow(Out.Path()), 4u);
+    EXPECT_EQ(States(ExtractionCommands()), before);
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
 }
 
-TEST_F(ExtractCommandsTest, ClosingDuringARunCancelsItAndClosesAfterwards) {
-    Open({"f1", "f2", "f3", "f4"});
-    bool closed = true;
-    DuringAnnouncement(3, [&] { closed = Window->close(); });
-    Extract(Window->Allfiles1, Out.Path());
-    EXPECT_FALSE(closed) << "the close waits for the run";
-    EXPECT_TRUE(Window->FCancelRequested);
-    EXPECT_EQ(Content(Out.File("f2")), "f2");
-    EXPECT_FALSE(std::filesystem::exists(Out.File("f3")));
-    EXPECT_FALSE(Window->pnExtract->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 2000)) << "then the window closes";
+// Open during a run stops the run first; the archive it reads stays open
+// until its workers have ended, and then the new one loads.
+TEST_F(ExtractCommandsTest, OpenDuringARunStopsItAndThenLoads) {
+    const TLongRun run(20, 100);
+    Open(run);
+    const std::string next = WriteArchive(Dir, "next.rcf", {"n1", "n2", "n3"});
+    Start(Parts->Allfiles1, Out.Path());
+    ASSERT_TRUE(SomeFileAppears(Out.Path()));
+    Dialogs->Recorded.OpenAnswers.push_back(FromHost(next));
+    Parts->ffnen1->trigger();
+    const std::size_t atTheOpen = FilesBelow(Out.Path());
+    EXPECT_TRUE(Window->Busy());
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+
+    EXPECT_TRUE(Window->ArchiveLoaded());
+    EXPECT_EQ(Window->StatusText(), "3 files");
+    EXPECT_EQ(Window->TreePane().Model().index(0, 0).data().toString(), "next.rcf");
+    EXPECT_LE(ExpectWholeFiles(Out.Path(), run, ""), atTheOpen + Writers()) << "stopped at the Open";
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+}
+
+TEST_F(ExtractCommandsTest, ClosingDuringARunStopsItAndClosesAfterwards) {
+    const TLongRun run(20, 100);
+    Open(run);
+    Start(Parts->Allfiles1, Out.Path());
+    ASSERT_TRUE(SomeFileAppears(Out.Path()));
+    ASSERT_TRUE(Window->Busy());
+    EXPECT_FALSE(Window->close()) << "the close waits for the run";
+    const std::size_t atTheClose = FilesBelow(Out.Path());
+    EXPECT_TRUE(Window->isVisible());
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 30000)) << "then the window closes";
+    EXPECT_LE(ExpectWholeFiles(Out.Path(), run, ""), atTheClose + Writers()) << "stopped at the close";
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, PanelIsCentredOnTheOuterSizeHalvedTowardZero) {
@@ -488,33 +586,39 @@ TEST_F(ExtractCommandsTest, PanelIsCentredOnTheOuterSizeHalvedTowardZero) {
     const QSize frame = Window->frameGeometry().size() - Window->size();
     Window->resize(200 - frame.width(), 400 - frame.height());
     ASSERT_EQ(Window->frameGeometry().size(), QSize(200, 400));
-    Extract(Window->Allfiles1, Out.Path());
-    EXPECT_EQ(Window->pnExtract->geometry(), QRect(-40, 155, 281, 89));
+    Extract(Parts->Allfiles1, Out.Path());
+    EXPECT_EQ(Parts->pnExtract->geometry(), QRect(-40, 155, 281, 89));
 }
 
 TEST_F(ExtractCommandsTest, PanelControlsSitAtTheirFixedPlaces) {
-    EXPECT_EQ(Window->findChild<QLabel*>("lbExtract"), Window->lbExtract);
-    EXPECT_EQ(Window->lbExtract->parentWidget(), Window->pnExtract);
-    const QRect label = Window->lbExtract->geometry();
+    EXPECT_EQ(Parts->lbExtract->parentWidget(), Parts->pnExtract);
+    const QRect label = Parts->lbExtract->geometry();
     EXPECT_EQ(label.topLeft(), QPoint(16, 8));
     EXPECT_EQ(label.width(), 257);
     EXPECT_GE(label.height(), 13);
-    EXPECT_GE(label.height(), Window->lbExtract->fontMetrics().height()) << "one whole line";
-    EXPECT_LE(label.bottom(), Window->pbProgress->y()) << "above the bar";
-    EXPECT_FALSE(Window->lbExtract->wordWrap());
-    EXPECT_EQ(Window->lbExtract->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Window->pbProgress->geometry(), QRect(24, 32, 241, 16));
-    EXPECT_EQ(Window->btCancel->geometry(), QRect(103, 56, 75, 25));
-    EXPECT_EQ(Window->btCancel->text(), "Abbrechen");
+    EXPECT_GE(label.height(), Parts->lbExtract->fontMetrics().height()) << "one whole line";
+    EXPECT_LE(label.bottom(), Parts->pbProgress->y()) << "above the bar";
+    EXPECT_FALSE(Parts->lbExtract->wordWrap());
+    EXPECT_EQ(Parts->lbExtract->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Parts->pbProgress->geometry(), QRect(24, 32, 241, 16));
+    EXPECT_FALSE(Parts->pbProgress->isTextVisible());
+    EXPECT_EQ(Parts->btCancel->geometry(), QRect(103, 56, 75, 25));
+    EXPECT_EQ(Parts->btCancel->text(), "Abbrechen");
 
     // A long name keeps the label's size and its one line.
-    Window->lbExtract->setText(QString(300, u'x'));
-    EXPECT_EQ(Window->lbExtract->geometry(), label);
-    Window->FCancelRequested = false;
-    Window->btCancel->click();
-    EXPECT_TRUE(Window->FCancelRequested);
-    EXPECT_FALSE(Window->pnExtract->isVisible()) << "a click only requests the stop";
+    Parts->lbExtract->setText(QString(300, u'x'));
+    EXPECT_EQ(Parts->lbExtract->geometry(), label);
+    // Without a run, Cancel has nothing to stop and says nothing.
+    Parts->btCancel->click();
+    EXPECT_FALSE(Window->Busy());
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+
+    // A run after that click goes through.
+    Open({"a.txt", "b.txt"});
+    Extract(Parts->Allfiles1, Out.Path());
+    EXPECT_EQ(FilesBelow(Out.Path()), 2u);
+    EXPECT_EQ(Parts->pbProgress->value(), 2);
 }
 
 } // namespace
