@@ -3,16 +3,20 @@
 #include "gui/window/DragOut.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
+#include "gui/window/ExtractionController.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/TreePane.h"
 #include "tests/core/tree/BrowserFixtures.h"
-#include "tests/gui/Announcements.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
+#include "tests/gui/WindowParts.h"
 #include "tests/gui/recent/MemoryRecentStore.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -85,12 +89,23 @@ bool OwnerOnly(const std::string& path) {
     return (perms & fs::perms::all) == fs::perms::owner_all;
 }
 
+// What one PrepareMimeData led to.
+struct TPrepared {
+    bool Started = false;
+    // How often the drag's data arrived, and the data itself.
+    int Arrivals = 0;
+    std::unique_ptr<QMimeData> Data;
+    // The plain messages shown when it arrived.
+    qsizetype MessagesOnArrival = -1;
+};
+
 class DragOutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto dialogs = std::make_unique<TFakeDialogs>();
         Dialogs = dialogs.get();
         Window = std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+        Parts = std::make_unique<guitest::TWindowParts>(*Window);
         Drag = new TDragOut(*Window, QFile::decodeName(QByteArray::fromStdString(Cache.Path())));
         ASSERT_TRUE(guitest::ShowActive(*Window));
     }
@@ -98,27 +113,52 @@ class DragOutTest : public ::testing::Test {
     void Open(const std::vector<std::string>& names) { OpenPath(WriteArchive(Dir, "sample.rcf", names)); }
     void OpenPath(const std::string& path) {
         Dialogs->OpenAnswers.push_back(QFile::decodeName(QByteArray::fromStdString(path)));
-        Window->ffnen1->trigger();
+        Parts->ffnen1->trigger();
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
         ASSERT_TRUE(Window->ArchiveLoaded());
     }
 
     QModelIndex Folder(const QString& text) const {
-        TDirectoryTreeModel& tree = *Window->DirectoryModel();
+        TDirectoryTreeModel& tree = Window->TreePane().Model();
         const QModelIndexList found =
             tree.match(tree.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? QModelIndex() : found.first();
     }
     // The list row of `caption` once `folder` is selected in the tree.
     QModelIndex File(const QString& folder, const QString& caption) const {
-        Window->tvDirectories->setCurrentIndex(Folder(folder));
-        TFileListModel& list = *Window->FileModel();
+        Parts->tvDirectories->setCurrentIndex(Folder(folder));
+        const TFileListModel& list = Window->FileListPane().Model();
         for (int row = 0; row < list.rowCount(); ++row)
             if (list.index(row, 0).data().toString() == caption) return list.index(row, 0);
         return {};
     }
 
-    void DuringAnnouncement(int n, std::function<void()> act) {
-        guitest::DuringAnnouncement(*Window, n, act);
+    // Starts preparing the drag of `index`; the job goes on after this returns.
+    std::shared_ptr<TPrepared> StartPreparing(const QModelIndex& index) {
+        auto prepared = std::make_shared<TPrepared>();
+        prepared->Started = Drag->PrepareMimeData(index, [this, prepared](std::unique_ptr<QMimeData> data) {
+            ++prepared->Arrivals;
+            prepared->Data = std::move(data);
+            prepared->MessagesOnArrival = Dialogs->PlainMessages.size();
+        });
+        return prepared;
+    }
+    // The same, and the end of its job: the data has arrived once.
+    std::shared_ptr<TPrepared> Prepare(const QModelIndex& index) {
+        std::shared_ptr<TPrepared> prepared = StartPreparing(index);
+        EXPECT_TRUE(prepared->Started);
+        EXPECT_TRUE(guitest::WaitIdle(*Window));
+        EXPECT_EQ(prepared->Arrivals, 1);
+        return prepared;
+    }
+    // Waits, letting no event run, until a file lies below the drag folder.
+    bool SomeFileAppears() const {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired())
+            for (const std::string& folder : DropFolders(Drag->DragFolder()))
+                for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+                    if (entry.is_regular_file()) return true;
+        return false;
     }
 
     // A left-button press on `index` and a move beyond the drag distance, as
@@ -138,6 +178,7 @@ class DragOutTest : public ::testing::Test {
     rcftest::TempDir Cache;
     TFakeDialogs* Dialogs = nullptr;
     std::unique_ptr<TfrmMain> Window;
+    std::unique_ptr<guitest::TWindowParts> Parts;
     TDragOut* Drag = nullptr;
 };
 
@@ -152,8 +193,8 @@ TEST_F(DragOutTest, FileDragCarriesTheEntryByteForByteInAFreshPrivateFolder) {
     OpenPath(archive);
     EXPECT_TRUE(Drag->DragFolder().isEmpty()) << "nothing is made before a drag";
 
-    const std::unique_ptr<QMimeData> first = Drag->PrepareMimeData(File("data", "Übersicht.dds"));
-    const std::string path = LocalPath(first.get());
+    const std::shared_ptr<TPrepared> first = Prepare(File("data", "Übersicht.dds"));
+    const std::string path = LocalPath(first->Data.get());
     EXPECT_EQ(fs::path(path).filename().string(), "Übersicht.dds");
     EXPECT_EQ(rcftest::ReadBytes(path), data);
     const std::string dragFolder = ToHost(Drag->DragFolder());
@@ -163,13 +204,14 @@ TEST_F(DragOutTest, FileDragCarriesTheEntryByteForByteInAFreshPrivateFolder) {
     EXPECT_TRUE(OwnerOnly(dragFolder));
     EXPECT_TRUE(OwnerOnly(fs::path(path).parent_path().string()));
     EXPECT_EQ(Window->StatusText(), "3 files");
+    EXPECT_FALSE(Parts->pnExtract->isVisible()) << "one file goes without the panel";
 
     // Each drag has a folder of its own: the same name again, and an empty file.
-    const std::unique_ptr<QMimeData> again = Drag->PrepareMimeData(File("data", "Übersicht.dds"));
-    const std::unique_ptr<QMimeData> empty = Drag->PrepareMimeData(File("data", "empty"));
-    EXPECT_NE(LocalPath(again.get()), path);
-    EXPECT_EQ(rcftest::ReadBytes(LocalPath(again.get())), data);
-    EXPECT_EQ(rcftest::ReadBytes(LocalPath(empty.get())), "");
+    const std::shared_ptr<TPrepared> again = Prepare(File("data", "Übersicht.dds"));
+    const std::shared_ptr<TPrepared> empty = Prepare(File("data", "empty"));
+    EXPECT_NE(LocalPath(again->Data.get()), path);
+    EXPECT_EQ(rcftest::ReadBytes(LocalPath(again->Data.get())), data);
+    EXPECT_EQ(rcftest::ReadBytes(LocalPath(empty->Data.get())), "");
     EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), 3u);
     EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
@@ -209,76 +251,114 @@ TEST_F(DragOutTest, FolderDragCarriesTheFolderNamedAfterTheNodeWithItsSubtree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Node.toStdString());
-        const std::unique_ptr<QMimeData> data = Drag->PrepareMimeData(Folder(c.Node));
-        const std::string path = LocalPath(data.get());
+        const std::shared_ptr<TPrepared> prepared = StartPreparing(Folder(c.Node));
+        EXPECT_TRUE(prepared->Started);
+        EXPECT_TRUE(Parts->pnExtract->isVisible()) << "a folder shows the panel while it is extracted";
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
+        ASSERT_EQ(prepared->Arrivals, 1);
+        const std::string path = LocalPath(prepared->Data.get());
         EXPECT_EQ(fs::path(path).filename().string(), c.FolderName);
         ASSERT_TRUE(fs::is_directory(path));
         EXPECT_EQ(Tree(path), c.Files);
         EXPECT_EQ(fs::path(path).parent_path().parent_path().string(), ToHost(Drag->DragFolder()));
-        EXPECT_FALSE(Window->pnExtract->isVisible());
+        EXPECT_FALSE(Parts->pnExtract->isVisible());
     }
     EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
 
-TEST_F(DragOutTest, NoDragStartsWithoutAnArchiveOrWhileALoadOrAnExtractionRuns) {
-    EXPECT_EQ(Drag->PrepareMimeData(QModelIndex()), nullptr);
+TEST_F(DragOutTest, NoDragStartsWithoutAnArchiveOrWhileAJobRuns) {
+    const QStringListModel other({"a"});
+    for (const QModelIndex& index : {QModelIndex(), other.index(0)})
+        EXPECT_FALSE(StartPreparing(index)->Started);
     Open({"a\\f1", "a\\f2", "a\\f3", "b\\g"});
+    EXPECT_FALSE(StartPreparing(other.index(0))->Started) << "an index of neither view";
 
-    // While a folder drag extracts, neither another folder nor a file drags.
-    std::unique_ptr<QMimeData> duringRun, fileDuringRun;
-    bool ran = false;
+    // While a folder drag extracts, neither another folder nor a file drags,
+    // by call or by mouse. Its end comes through the event loop, which none
+    // of this runs.
     const QModelIndex file = File("b", "g");
-    DuringAnnouncement(2, [&] {
-        ran = true;
-        duringRun = Drag->PrepareMimeData(Folder("b"));
-        fileDuringRun = Drag->PrepareMimeData(file);
-    });
-    const std::unique_ptr<QMimeData> outer = Drag->PrepareMimeData(Folder("a"));
-    QObject::disconnect(Window->pbProgress, nullptr, Window.get(), nullptr);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(duringRun, nullptr);
-    EXPECT_EQ(fileDuringRun, nullptr);
-    EXPECT_EQ(Tree(LocalPath(outer.get())).size(), 3u) << "the run itself goes on";
+    const std::shared_ptr<TPrepared> outer = StartPreparing(Folder("a"));
+    ASSERT_TRUE(outer->Started);
+    ASSERT_TRUE(Window->Busy());
+    const std::shared_ptr<TPrepared> folderDuringRun = StartPreparing(Folder("b"));
+    const std::shared_ptr<TPrepared> fileDuringRun = StartPreparing(file);
+    DragGesture(*Parts->tvDirectories, Folder("b"));
+    ASSERT_TRUE(Window->Busy());
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_FALSE(folderDuringRun->Started);
+    EXPECT_FALSE(fileDuringRun->Started);
+    EXPECT_EQ(folderDuringRun->Arrivals + fileDuringRun->Arrivals, 0);
+    EXPECT_EQ(outer->Arrivals, 1);
+    EXPECT_EQ(Tree(LocalPath(outer->Data.get())).size(), 3u) << "the run itself goes on";
     EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), 1u);
 
-    // While a load pumps events, nothing of the old or the new tree drags.
-    std::vector<std::string> names;
-    for (int i = 0; i < 50; ++i)
-        names.push_back("f" + std::to_string(i) + "\\x");
-    const std::string big = WriteArchive(Dir, "big.rcf", names);
-    bool loading = false;
-    std::unique_ptr<QMimeData> duringLoad;
-    QTimer::singleShot(0, Window.get(), [&] {
-        const QModelIndex root = Window->DirectoryModel()->index(0, 0);
-        loading = Window->LoadRunning() && root.isValid();
-        duringLoad = Drag->PrepareMimeData(root);
-    });
-    OpenPath(big);
-    ASSERT_TRUE(loading) << "the load pumped events with the root shown";
-    EXPECT_EQ(duringLoad, nullptr);
+    // Nor during an extraction of the commands.
+    const rcftest::TempDir out;
+    Window->Extraction().ExtractDirectoryTo(Window->SelectedNode(), out.Path());
+    ASSERT_TRUE(Window->Busy());
+    const std::shared_ptr<TPrepared> duringCommand = StartPreparing(Folder("a"));
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_FALSE(duringCommand->Started);
+    EXPECT_EQ(duringCommand->Arrivals, 0);
+    EXPECT_EQ(rcftest::ReadBytes(out.File("g")), "b\\g");
+
+    // While a load runs, nothing of the old tree drags; the new one does
+    // once it is loaded.
+    const QPersistentModelIndex old = Folder("a");
+    Window->LoadArchive(WriteArchive(Dir, "next.rcf", {"n\\x"}));
+    ASSERT_TRUE(Window->Busy());
+    const std::shared_ptr<TPrepared> duringLoad = StartPreparing(old);
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_FALSE(duringLoad->Started);
+    EXPECT_EQ(duringLoad->Arrivals, 0);
     EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), 1u);
+    EXPECT_EQ(Tree(LocalPath(Prepare(Folder("n"))->Data.get())).size(), 1u);
     EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
 
+// Cancel comes while the folder's files are being written. However the race
+// goes, a drag that carries nothing leaves nothing, and one that carries its
+// folder carries all of it.
 TEST_F(DragOutTest, CancelledOrFailedDragCarriesNothingAndLeavesNothing) {
-    const std::string archive = WriteArchive(Dir, "sample.rcf", {"d\\f1", "d\\f2", "d\\f3", "d\\f4"});
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("d\\f" + std::to_string(i));
+    const std::string archive = WriteArchive(Dir, "sample.rcf", names);
     OpenPath(archive);
-    DuringAnnouncement(2, [&] { QTest::mouseClick(Window->btCancel, Qt::LeftButton); });
-    EXPECT_EQ(Drag->PrepareMimeData(Folder("d")), nullptr);
-    QObject::disconnect(Window->pbProgress, nullptr, Window.get(), nullptr);
-    EXPECT_TRUE(DropFolders(Drag->DragFolder()).empty());
-    EXPECT_FALSE(Window->pnExtract->isVisible());
+    const std::shared_ptr<TPrepared> cancelled = StartPreparing(Folder("d"));
+    ASSERT_TRUE(cancelled->Started);
+    ASSERT_TRUE(SomeFileAppears());
+    Parts->btCancel->click();
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    ASSERT_EQ(cancelled->Arrivals, 1);
+    // What the job held goes with the job, once its end has been handled.
+    const auto dropFoldersBecome = [&](std::size_t count) {
+        return QTest::qWaitFor([&] { return DropFolders(Drag->DragFolder()).size() == count; }, 30000);
+    };
+    if (cancelled->Data == nullptr) {
+        EXPECT_TRUE(dropFoldersBecome(0));
+    } else {
+        EXPECT_EQ(Tree(LocalPath(cancelled->Data.get())).size(), 2000u);
+        EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), 1u);
+    }
+    RecordProperty("cancelled", cancelled->Data == nullptr ? "yes" : "no");
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+    EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
+    const std::size_t kept = DropFolders(Drag->DragFolder()).size();
 
     // The archive shrinks under the open window: reading fails.
     rcftest::WriteBytes(archive, "");
-    EXPECT_EQ(Drag->PrepareMimeData(Folder("d")), nullptr);
-    EXPECT_EQ(Drag->PrepareMimeData(File("d", "f1")), nullptr);
+    for (const QModelIndex& index : {Folder("d"), File("d", "f1")}) {
+        const std::shared_ptr<TPrepared> failed = Prepare(index);
+        EXPECT_EQ(failed->Data, nullptr);
+    }
     EXPECT_EQ(Dialogs->ErrorMessages.size(), 2);
-    EXPECT_TRUE(DropFolders(Drag->DragFolder()).empty());
-    EXPECT_TRUE(Window->ffnen1->isEnabled()) << "the commands come back";
+    EXPECT_TRUE(dropFoldersBecome(kept));
+    EXPECT_TRUE(Parts->Allfiles1->isEnabled()) << "the commands come back";
+    EXPECT_FALSE(Window->Busy());
 }
 
 TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) {
@@ -287,8 +367,9 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
         "These entries were not extracted because they would not stay inside the destination folder:\n");
 
     // The folder named ".." cannot be made; its file alone goes by its own name.
-    EXPECT_EQ(Drag->PrepareMimeData(Folder("..")), nullptr);
-    EXPECT_EQ(Drag->PrepareMimeData(File("a", "..")), nullptr);
+    EXPECT_FALSE(StartPreparing(Folder(".."))->Started);
+    EXPECT_FALSE(StartPreparing(File("a", ".."))->Started);
+    EXPECT_FALSE(Window->Busy());
     ASSERT_EQ(Dialogs->PlainMessages.size(), 2);
     EXPECT_TRUE(Dialogs->PlainMessages[0].startsWith(refused + "..\\ ("))
         << Dialogs->PlainMessages[0].toStdString();
@@ -296,15 +377,17 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
         << Dialogs->PlainMessages[1].toStdString();
     EXPECT_TRUE(DropFolders(Drag->DragFolder()).empty());
 
-    const std::unique_ptr<QMimeData> file = Drag->PrepareMimeData(File("..", "x"));
-    EXPECT_EQ(fs::path(LocalPath(file.get())).filename().string(), "x");
-    EXPECT_EQ(rcftest::ReadBytes(LocalPath(file.get())), "..\\x");
+    const std::shared_ptr<TPrepared> file = Prepare(File("..", "x"));
+    EXPECT_EQ(fs::path(LocalPath(file->Data.get())).filename().string(), "x");
+    EXPECT_EQ(rcftest::ReadBytes(LocalPath(file->Data.get())), "..\\x");
 
-    // The whole archive: the engine passes over both and says so.
+    // The whole archive: the engine passes over both and says so, once the
+    // data has been handed on.
     Dialogs->PlainMessages.clear();
-    const std::unique_ptr<QMimeData> root = Drag->PrepareMimeData(Folder("sample.rcf"));
+    const std::shared_ptr<TPrepared> root = Prepare(Folder("sample.rcf"));
     const std::map<std::string, std::string> expected = {{"ok.txt", "ok.txt"}};
-    EXPECT_EQ(Tree(LocalPath(root.get())), expected);
+    EXPECT_EQ(Tree(LocalPath(root->Data.get())), expected);
+    EXPECT_EQ(root->MessagesOnArrival, 0);
     ASSERT_EQ(Dialogs->PlainMessages.size(), 1);
     EXPECT_TRUE(Dialogs->PlainMessages[0].startsWith(refused));
     EXPECT_TRUE(Dialogs->PlainMessages[0].contains("..\\x"));
@@ -314,9 +397,10 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
 
     // Dragged by the mouse, the list comes once the drag is over.
     const std::size_t before = DropFolders(Drag->DragFolder()).size();
-    DragGesture(*Window->tvDirectories, Folder("sample.rcf"));
+    DragGesture(*Parts->tvDirectories, Folder("sample.rcf"));
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), before + 1);
-    ASSERT_EQ(Dialogs->PlainMessages.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs->PlainMessages.size() == 2; }, 30000));
     EXPECT_EQ(Dialogs->PlainMessages[1], Dialogs->PlainMessages[0]);
 }
 
@@ -326,8 +410,8 @@ TEST_F(DragOutTest, NamesThatWouldLeaveTheirFolderArePassedOverAsTheEngineDoes) 
 TEST_F(DragOutTest, OnlyAMoveBeyondTheDragDistanceWithTheButtonHeldExtracts) {
     Open({"d\\f1", "d\\f2"});
     const QModelIndex row = File("d", "f2");
-    QWidget* viewport = Window->lvFiles->viewport();
-    const QPoint at = Window->lvFiles->visualRect(row).center();
+    QWidget* viewport = Parts->lvFiles->viewport();
+    const QPoint at = Parts->lvFiles->visualRect(row).center();
     const QPoint far = at + QPoint(QApplication::startDragDistance() + 1, 0);
     const QPoint near = at + QPoint(QApplication::startDragDistance() - 1, 0);
     const auto send = [&](QEvent::Type type, QPoint where, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -378,6 +462,7 @@ TEST_F(DragOutTest, OnlyAMoveBeyondTheDragDistanceWithTheButtonHeldExtracts) {
     for (const Case& c : cases) {
         const std::size_t before = DropFolders(Drag->DragFolder()).size();
         c.Gesture();
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
         EXPECT_EQ(DropFolders(Drag->DragFolder()).size() - before, c.DropFolders) << c.What;
     }
     const std::vector<std::string> made = DropFolders(Drag->DragFolder());
@@ -387,9 +472,9 @@ TEST_F(DragOutTest, OnlyAMoveBeyondTheDragDistanceWithTheButtonHeldExtracts) {
 
 TEST_F(DragOutTest, TheDragFolderGoesWithTheWindow) {
     Open({"f"});
-    const std::unique_ptr<QMimeData> data = Drag->PrepareMimeData(File("sample.rcf", "f"));
+    const std::shared_ptr<TPrepared> prepared = Prepare(File("sample.rcf", "f"));
     const std::string dragFolder = ToHost(Drag->DragFolder());
-    ASSERT_TRUE(fs::exists(LocalPath(data.get())));
+    ASSERT_TRUE(fs::exists(LocalPath(prepared->Data.get())));
     Window->close();
     Window.reset();
     EXPECT_FALSE(fs::exists(dragFolder));
@@ -398,7 +483,7 @@ TEST_F(DragOutTest, TheDragFolderGoesWithTheWindow) {
 
 TEST_F(DragOutTest, StartingCleansOnlyDragFoldersOfRunsThatHaveEnded) {
     Open({"f"});
-    const std::unique_ptr<QMimeData> data = Drag->PrepareMimeData(File("sample.rcf", "f"));
+    const std::shared_ptr<TPrepared> prepared = Prepare(File("sample.rcf", "f"));
     const std::string running = ToHost(Drag->DragFolder());
     ASSERT_FALSE(running.empty());
     const auto make = [&](const std::string& name, const std::string& lock) {
@@ -418,18 +503,18 @@ TEST_F(DragOutTest, StartingCleansOnlyDragFoldersOfRunsThatHaveEnded) {
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{fs::path(running).filename().string(), "unrelated"}));
-    EXPECT_TRUE(fs::exists(LocalPath(data.get()))) << "the running window's drags stay";
+    EXPECT_TRUE(fs::exists(LocalPath(prepared->Data.get()))) << "the running window's drags stay";
 }
 
 TEST(DragOutDefaults, TheDragFolderLiesInTheUsersCacheFolder) {
     rcftest::TempDir dir;
-    auto dialogs = std::make_unique<TFakeDialogs>();
-    dialogs->OpenAnswers.push_back(
-        QFile::decodeName(QByteArray::fromStdString(WriteArchive(dir, "sample.rcf", {"f"}))));
-    TfrmMain window(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+    TfrmMain window(std::make_unique<TFakeDialogs>(), std::make_shared<TMemoryRecentStore>());
     TDragOut& drag = OfferDragOut(window);
-    window.ffnen1->trigger();
-    const std::unique_ptr<QMimeData> data = drag.PrepareMimeData(window.DirectoryModel()->index(0, 0));
+    guitest::LoadAndWait(window, WriteArchive(dir, "sample.rcf", {"f"}));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(drag.PrepareMimeData(window.TreePane().Model().index(0, 0),
+                                     [&data](std::unique_ptr<QMimeData> ready) { data = std::move(ready); }));
+    ASSERT_TRUE(guitest::WaitIdle(window));
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     EXPECT_FALSE(cache.isEmpty());
     EXPECT_EQ(QFileInfo(drag.DragFolder()).absolutePath(), QFileInfo(cache).absoluteFilePath());
