@@ -41,6 +41,9 @@ TSearchController::~TSearchController() = default;
 
 void TSearchController::SetArchive(const TArchive* archive) {
     EndSearch();
+    // The matches read their texts from the archive when shown: they go
+    // while it is still there.
+    if (FList.ShowsFolders() && FArchive != nullptr) FList.Fill(FArchive->Reader(), nullptr);
     FArchive = archive;
     FFolder = nullptr;
     // The pattern's bytes are those of the archive's code page.
