@@ -44,12 +44,10 @@ TTreePane::TTreePane(QWidget* parent) : QWidget(parent) {
 }
 
 void TTreePane::ShowTree(TDirectoryNode* root, const TNameCodec& names) {
-    // Nothing repaints until the whole tree is expanded.
-    tvDirectories->setUpdatesEnabled(false);
+    // The view paints once the event loop runs again, the tree expanded.
     FModel->SetNameCodec(names);
     FModel->SetRoot(root);
     if (root != nullptr) tvDirectories->expandAll();
-    tvDirectories->setUpdatesEnabled(true);
 }
 
 TDirectoryNode* TTreePane::SelectedNode() const {
