@@ -22,6 +22,8 @@ TLoadJob::TLoadJob(std::string path, ECodePage page, TOrderStarter startOrder, Q
     : TJob(parent), FPath(std::move(path)), FStartOrder(std::move(startOrder)),
       FArchive(std::make_unique<TArchive>()) {
     FArchive->SetCodePage(page);
+    // What the load says of itself until the archive tells more.
+    FProgress.SetText("Loading archive...");
 }
 
 TLoadJob::~TLoadJob() {

@@ -62,7 +62,9 @@ TNameOrderComputation::~TNameOrderComputation() {
 
 std::optional<TArchiveNameOrder> TNameOrderComputation::Take() {
     if (FThread.joinable()) FThread.join();
-    return std::move(FResult);
+    std::optional<TArchiveNameOrder> result = std::move(FResult);
+    FResult.reset();
+    return result;
 }
 
 TNameOrderPreparer::TNameOrderPreparer(std::string collationLocale, QObject* parent)

@@ -30,7 +30,8 @@ class TNameOrderComputation {
     TNameOrderComputation& operator=(const TNameOrderComputation&) = delete;
 
     bool Ended() const { return FEnded.load(std::memory_order_acquire); }
-    // Once Ended: the order, or nothing when it could not be made.
+    // Once Ended: the order, or nothing when it could not be made; nothing
+    // when taken before.
     std::optional<TArchiveNameOrder> Take();
 
   private:
