@@ -136,7 +136,9 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
 
 void TExtractionController::Start(std::function<void(const TStepProgress&, TExtractReport&)> work,
                                   int panelMaximum, TDone done) {
-    FJob = std::make_unique<TExtractJob>(std::move(work));
+    // A child as well, so that one whose deletion is still to come goes with
+    // this controller.
+    FJob = std::make_unique<TExtractJob>(std::move(work), this);
     connect(FJob.get(), &TJob::Finished, this, [this, done = std::move(done)] { Finish(done); });
     if (panelMaximum >= 0) {
         FPanel->Begin(panelMaximum, FHost.Window().frameGeometry().size());

@@ -36,10 +36,12 @@ void TLoadController::Cancel() {
 void TLoadController::Start(const std::string& path, ECodePage page) {
     FHost.SetStatusText(QStringLiteral("Loading archive..."));
     TNameOrderPreparer& order = FNameOrder;
-    FJob =
-        std::make_unique<TLoadJob>(path, page, [&order](const TRcfReader& reader, const TNameCodec& names) {
-            return order.Start(reader, names);
-        });
+    // A child as well, so that one whose deletion is still to come goes with
+    // this controller.
+    FJob = std::make_unique<TLoadJob>(
+        path, page,
+        [&order](const TRcfReader& reader, const TNameCodec& names) { return order.Start(reader, names); },
+        this);
     connect(FJob.get(), &TJob::Finished, this, [this] { Finish(); });
     TLoadJob& job = *FJob;
     FTracker->Track(job, [this, &job] { FHost.SetStatusText(QString::fromStdString(job.ProgressText())); });
