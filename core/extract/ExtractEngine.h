@@ -60,10 +60,12 @@ struct TExtractRunOptions {
     // the report's Failures and the run goes on with the next entry, instead
     // of ending the run and propagating.
     bool KeepGoing = false;
-    // Threads that write files side by side; 1 keeps the run on the caller's
-    // thread. With more, the callback is still called by one thread at a
-    // time, announcements come in no fixed order, and the first failure (or
-    // a stop) ends every thread after the file it is writing. Names that
+    // Threads that write files side by side, the caller's among them; 1 keeps
+    // the run on the caller's thread, and a thread that cannot be started
+    // leaves its share to the others. With more, the callback is still called
+    // by one thread at a time, announcements come in no fixed order, and the
+    // first failure (or a stop) ends every thread after the file it is
+    // writing. A folder's files are written by one thread. Names that
     // collide (a file where another entry needs a folder) may then end as
     // the order of the threads has it, not as the order of the entries.
     unsigned Jobs = 1;
