@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,14 +152,20 @@ class DragOutTest : public ::testing::Test {
         EXPECT_EQ(prepared->Arrivals, 1);
         return prepared;
     }
+    // The files below the drop folders.
+    std::size_t FilesDropped() const {
+        std::size_t count = 0;
+        for (const std::string& folder : DropFolders(Drag->DragFolder()))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+                count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    }
     // Waits, letting no event run, until a file lies below the drag folder.
-    bool SomeFileAppears() const {
+    [[nodiscard]] bool SomeFileAppears() const {
         QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired())
-            for (const std::string& folder : DropFolders(Drag->DragFolder()))
-                for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-                    if (entry.is_regular_file()) return true;
-        return false;
+        while (FilesDropped() == 0)
+            if (deadline.hasExpired()) return false;
+        return true;
     }
 
     // A left-button press on `index` and a move beyond the drag distance, as
@@ -331,6 +338,7 @@ TEST_F(DragOutTest, CancelledOrFailedDragCarriesNothingAndLeavesNothing) {
     ASSERT_TRUE(cancelled->Started);
     ASSERT_TRUE(SomeFileAppears());
     Parts->btCancel->click();
+    const std::size_t atTheClick = FilesDropped();
     ASSERT_TRUE(guitest::WaitIdle(*Window));
     ASSERT_EQ(cancelled->Arrivals, 1);
     // What the job held goes with the job, once its end has been handled.
@@ -340,7 +348,10 @@ TEST_F(DragOutTest, CancelledOrFailedDragCarriesNothingAndLeavesNothing) {
     if (cancelled->Data == nullptr) {
         EXPECT_TRUE(dropFoldersBecome(0));
     } else {
+        // Only when the run was as good as done at the click: no file is
+        // begun after it, and a writer has at most one on its way.
         EXPECT_EQ(Tree(LocalPath(cancelled->Data.get())).size(), 2000u);
+        EXPECT_LE(2000u, atTheClick + std::max(1u, std::thread::hardware_concurrency()));
         EXPECT_EQ(DropFolders(Drag->DragFolder()).size(), 1u);
     }
     RecordProperty("cancelled", cancelled->Data == nullptr ? "yes" : "no");

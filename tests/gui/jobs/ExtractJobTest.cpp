@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -42,6 +43,9 @@ namespace fs = std::filesystem;
 // More writers than folders in most fixtures, on any machine: every run
 // below really spreads over threads.
 constexpr unsigned kThreads = 8;
+// How long a test waits for a worker to reach the place it is held at before
+// it fails instead of hanging.
+constexpr std::chrono::seconds kPatience{60};
 
 // `folders` folders d0, d1, ... of `filesEach` files f0, f1, ... each.
 std::vector<std::string> Spread(int folders, int filesEach) {
@@ -54,10 +58,15 @@ std::vector<std::string> Spread(int folders, int filesEach) {
 
 // Marks the end of the thread that last set it: thread-local objects go when
 // their thread has returned from everything it ran.
+// `Linger` holds the thread back at its very end, so that anything that
+// does not wait for it comes too early to miss it.
 struct TThreadEnd {
     std::atomic<bool>* Ended = nullptr;
+    std::chrono::milliseconds Linger{0};
     ~TThreadEnd() {
-        if (Ended != nullptr) Ended->store(true);
+        if (Ended == nullptr) return;
+        std::this_thread::sleep_for(Linger);
+        Ended->store(true);
     }
 };
 thread_local TThreadEnd tThreadEnd;
@@ -231,7 +240,7 @@ TEST_F(ExtractJobTest, AKilledRunBeginsNoFurtherFile) {
         };
         TExtractJob job(AllFiles(wrap, c.Threads));
         job.Start();
-        held.acquire();
+        ASSERT_TRUE(held.try_acquire_for(kPatience)) << "the worker never reached the file";
         job.Kill();
         EXPECT_TRUE(job.KillRequested());
         EXPECT_TRUE(job.Running()) << "Kill returns at once";
@@ -269,6 +278,7 @@ TEST_F(ExtractJobTest, FinishedComesOnceQueuedToTheOwnerAfterTheWorkerHasReturne
         const TExtractJob::TWork extract = AllFiles(Pass);
         TExtractJob job([&](const TStepProgress& step, TExtractReport& report) {
             tThreadEnd.Ended = &workerEnded;
+            tThreadEnd.Linger = std::chrono::milliseconds(100);
             extract(step, report);
             workDone.release();
             if (c.Throws) throw std::runtime_error("late");
@@ -286,7 +296,7 @@ TEST_F(ExtractJobTest, FinishedComesOnceQueuedToTheOwnerAfterTheWorkerHasReturne
         });
         job.Start();
         EXPECT_TRUE(job.Running());
-        workDone.acquire();
+        ASSERT_TRUE(workDone.try_acquire_for(kPatience));
         // The worker is done or nearly so; without events nothing arrives.
         EXPECT_TRUE(seen.empty()) << "never emitted on the worker";
         EXPECT_TRUE(job.Running());
@@ -390,8 +400,10 @@ TEST_F(ExtractJobTest, DestroyingARunningJobStopsItAndWaitsForItsWorker) {
             if (++calls == k) {
                 held.release();
                 // Held until the job is told to stop, which only its
-                // destruction does here.
-                while (!running->KillRequested())
+                // destruction does here; a destructor that never tells it
+                // lets the file through after a while, and the test fails.
+                const auto patience = std::chrono::steady_clock::now() + kPatience;
+                while (!running->KillRequested() && std::chrono::steady_clock::now() < patience)
                     std::this_thread::yield();
             }
             return step(text);
@@ -404,7 +416,7 @@ TEST_F(ExtractJobTest, DestroyingARunningJobStopsItAndWaitsForItsWorker) {
         running = job.get();
         QObject::connect(job.get(), &TJob::Finished, &watcher, [&] { ++finished; });
         job->Start();
-        held.acquire();
+        ASSERT_TRUE(held.try_acquire_for(kPatience));
         job.reset();
     }
     EXPECT_TRUE(workerEnded) << "the destructor returned before its worker";
@@ -420,7 +432,8 @@ TEST_F(ExtractJobTest, TheTrackerRefreshesFromTrackUntilItsJobHasFinished) {
     Load(Spread(2, 3));
     // Two jobs, each held at its first announcement until released.
     struct THeld {
-        std::binary_semaphore Held{0}, Go{0};
+        std::binary_semaphore Held{0};
+        std::counting_semaphore<> Go{0};
         std::atomic<bool> First{true};
     };
     THeld a, b;
@@ -438,12 +451,22 @@ TEST_F(ExtractJobTest, TheTrackerRefreshesFromTrackUntilItsJobHasFinished) {
                 report, Options(kThreads));
         };
     };
+    // A test that fails half-way lets every held worker go before its job
+    // waits for it.
+    struct TLetGo {
+        std::vector<THeld*> Held;
+        ~TLetGo() {
+            for (THeld* held : Held)
+                held->Go.release();
+        }
+    };
     const rcftest::TempDir outB;
     TExtractJob jobA(holding(a, Out.Path())), jobB(holding(b, outB.Path()));
+    const TLetGo letGo{{&a, &b}};
     jobA.Start();
     jobB.Start();
-    a.Held.acquire();
-    b.Held.acquire();
+    ASSERT_TRUE(a.Held.try_acquire_for(kPatience));
+    ASSERT_TRUE(b.Held.try_acquire_for(kPatience));
 
     TJobTracker tracker;
     int refreshesA = 0, refreshesB = 0;
@@ -474,8 +497,9 @@ TEST_F(ExtractJobTest, TheTrackerRefreshesFromTrackUntilItsJobHasFinished) {
     THeld c;
     const rcftest::TempDir outC;
     TExtractJob jobC(holding(c, outC.Path()));
+    const TLetGo letGoOfC{{&c}};
     jobC.Start();
-    c.Held.acquire();
+    ASSERT_TRUE(c.Held.try_acquire_for(kPatience));
     int refreshesC = 0;
     tracker.Track(jobC, [&] { ++refreshesC; });
     tracker.Stop();
