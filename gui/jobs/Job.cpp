@@ -2,6 +2,7 @@
 
 #include "core/archive/FileErrors.h"
 
+#include <chrono>
 #include <exception>
 #include <new>
 
@@ -17,7 +18,6 @@ void TJob::WaitForWorker() {
 }
 
 void TJob::Start() {
-    FRunning = true;
     FWorker = std::thread([this] {
         try {
             Work();
@@ -35,10 +35,22 @@ void TJob::Start() {
             FFailed = true;
             FError = "Unexpected error";
         }
-        // A job destroyed before this arrives takes the queued call with it.
-        QMetaObject::invokeMethod(
-            this, [this] { Ended(); }, Qt::QueuedConnection);
+        // The end must arrive, or the window would wait for it for ever: a
+        // queued call that finds no memory is tried again a moment later. A
+        // job destroyed before it arrives takes the call with it.
+        for (;;) {
+            try {
+                QMetaObject::invokeMethod(
+                    this, [this] { Ended(); }, Qt::QueuedConnection);
+                return;
+            } catch (const std::bad_alloc&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
     });
+    // Only once there is a worker: a thread that cannot be started leaves the
+    // job not running, and the error with the caller.
+    FRunning = true;
 }
 
 void TJob::Kill() {

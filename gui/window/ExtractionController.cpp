@@ -148,7 +148,14 @@ void TExtractionController::Start(std::function<void(const TStepProgress&, TExtr
             FPanel->Show(now.Text, now.Steps);
         });
     }
-    FJob->Start();
+    try {
+        FJob->Start();
+    } catch (...) {
+        FTracker->Stop();
+        FPanel->hide();
+        FJob.reset();
+        throw;
+    }
     FHost.JobsChanged();
 }
 

@@ -45,7 +45,14 @@ void TLoadController::Start(const std::string& path, ECodePage page) {
     connect(FJob.get(), &TJob::Finished, this, [this] { Finish(); });
     TLoadJob& job = *FJob;
     FTracker->Track(job, [this, &job] { FHost.SetStatusText(QString::fromStdString(job.ProgressText())); });
-    FJob->Start();
+    try {
+        FJob->Start();
+    } catch (...) {
+        FTracker->Stop();
+        FJob.reset();
+        FHost.SetStatusText(QString());
+        throw;
+    }
     FHost.JobsChanged();
 }
 
