@@ -5,33 +5,53 @@
 
 // Failures of the file layer and the reader. Each carries the exact message the
 // user sees (UTF-8); callers never tell the kinds apart, the window shows what().
+// Beside it, where known, the path of the file concerned and the system's
+// reason in English, so that a caller may say which file failed and why.
 class ECoreError : public std::exception {
   public:
-    explicit ECoreError(std::string message) : FMessage(std::move(message)) {}
+    explicit ECoreError(std::string message, std::string path = {}, std::string reason = {})
+        : FMessage(std::move(message)), FPath(std::move(path)), FReason(std::move(reason)) {}
     const char* what() const noexcept override { return FMessage.c_str(); }
+    // The file concerned (UTF-8); empty when none is known.
+    const std::string& Path() const { return FPath; }
+    // The system's reason in English ("No space left on device"); empty when
+    // no errno is known.
+    const std::string& Reason() const { return FReason; }
+    // A layer below may not know which file it wrote to; the caller that does
+    // names it before passing the error on. A known path stays.
+    void NamePathIfUnknown(const std::string& path) {
+        if (FPath.empty()) FPath = path;
+    }
 
   private:
     std::string FMessage;
+    std::string FPath;
+    std::string FReason;
 };
 
+// The system's text for an errno in English, whatever the user's locale;
+// empty for 0.
+std::string SystemReason(int error);
+
+// `error` is the errno of the failing call, 0 when none is known.
 class EFOpenError : public ECoreError {
   public:
-    explicit EFOpenError(const std::string& path);
+    explicit EFOpenError(const std::string& path, int error = 0);
 };
 
 class EFCreateError : public ECoreError {
   public:
-    explicit EFCreateError(const std::string& path);
+    explicit EFCreateError(const std::string& path, int error = 0);
 };
 
 class EReadError : public ECoreError {
   public:
-    EReadError();
+    explicit EReadError(int error = 0);
 };
 
 class EWriteError : public ECoreError {
   public:
-    EWriteError();
+    explicit EWriteError(int error = 0);
 };
 
 class ERangeError : public ECoreError {

@@ -4,7 +4,9 @@
 #include "core/archive/KernelCopy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
@@ -28,7 +30,7 @@ void WriteAll(int handle, const void* buffer, std::size_t count) {
     while (done < count) {
         const ssize_t put = ::write(handle, in + done, count - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw EWriteError();
+        if (put <= 0) throw EWriteError(put < 0 ? errno : 0);
         done += static_cast<std::size_t>(put);
     }
 }
@@ -227,6 +229,113 @@ bool TFile::SameFileAs(const TFile& other) const {
     // No file on disk has inode 0: it marks a file whose identity was not taken.
     return FHandle >= 0 && other.FHandle >= 0 && FInode != 0 && FDevice == other.FDevice &&
            FInode == other.FInode;
+}
+
+namespace {
+
+// Names of part files are unique within the process by this counter and
+// across processes by the process id; a name left by a killed process of the
+// same id is passed by the exclusive create.
+std::atomic<std::uint64_t> gPartFileNumber{0};
+
+constexpr int kPartFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+std::string PartFileName() {
+    return ".vaultscope-" + std::to_string(::getpid()) + "-" + std::to_string(gPartFileNumber++) + ".part";
+}
+
+// Kernels and file systems without renameat2's flags answer EINVAL or ENOSYS.
+bool NoReplaceUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+TPartFile TPartFile::CreateIn(int folder, const std::string& shownPath) {
+    for (;;) {
+        std::string name = PartFileName();
+        int handle;
+        do {
+            handle = ::openat(folder, name.c_str(), kPartFileFlags, 0666);
+        } while (handle < 0 && errno == EINTR);
+        if (handle >= 0) return TPartFile(folder, std::move(name), TFile(handle, 0, 0));
+        if (errno != EEXIST) throw EFCreateError(shownPath, errno);
+    }
+}
+
+TPartFile::TPartFile(TPartFile&& other) noexcept
+    : FFolder(other.FFolder), FName(std::move(other.FName)), FFile(std::move(other.FFile)) {
+    other.FName.clear();
+}
+
+TPartFile::~TPartFile() {
+    Discard();
+}
+
+void TPartFile::Discard() {
+    FFile.Close();
+    if (FName.empty()) return;
+    (void)::unlinkat(FFolder, FName.c_str(), 0);
+    FName.clear();
+}
+
+bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPath) {
+    if (::renameat2(FFolder, FName.c_str(), FFolder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        FName.clear();
+        FFile.Close();
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (!NoReplaceUnsupported(errno)) throw EFCreateError(shownPath, errno);
+    // A second name made by link never replaces one; the temporary name then goes.
+    if (::linkat(FFolder, FName.c_str(), FFolder, name.c_str(), 0) != 0) {
+        if (errno == EEXIST) return false;
+        throw EFCreateError(shownPath, errno);
+    }
+    Discard();
+    return true;
+}
+
+void TPartFile::PlaceReplacing(const std::string& name, const std::string& shownPath) {
+    if (::renameat(FFolder, FName.c_str(), FFolder, name.c_str()) != 0) throw EFCreateError(shownPath, errno);
+    FName.clear();
+    FFile.Close();
+}
+
+TReplaceable CheckReplaceable(int folder, const std::string& name, const std::string& shownPath,
+                              const TFile* protect) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return TReplaceable::Missing;
+        throw EFCreateError(shownPath, errno);
+    }
+    if (S_ISLNK(info.st_mode)) return TReplaceable::SymbolicLink;
+    if (!S_ISREG(info.st_mode)) throw EFCreateError(shownPath, S_ISDIR(info.st_mode) ? EISDIR : 0);
+    // A file without any write permission is read-only to us even when the
+    // process could override that (as root): never replace it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownPath, EACCES);
+    if (protect != nullptr && protect->IsOpen()) {
+        struct stat archive {};
+        // Our own archive is recognised without locks, which not every file
+        // system keeps.
+        if (::fstat(protect->Handle(), &archive) == 0 && archive.st_dev == info.st_dev &&
+            archive.st_ino == info.st_ino)
+            throw EFCreateError(shownPath);
+    }
+    // Only an open file can be asked for locks; opening for reading changes
+    // nothing, and a file that cannot be read is asked by a write opening.
+    int handle = -1;
+    for (const int flags : {O_RDONLY, O_WRONLY}) {
+        do {
+            handle = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        } while (handle < 0 && errno == EINTR);
+        if (handle >= 0) break;
+    }
+    if (handle < 0) throw EFCreateError(shownPath, errno);
+    const TLockState lock = ReaderLockOn(handle);
+    ::close(handle);
+    if (lock != TLockState::Free) throw EFCreateError(shownPath);
+    return TReplaceable::File;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The small file layer under the reader and the extraction engine: POSIX file
 // descriptors with 64-bit positions, failing with the layer's exact messages.
@@ -78,6 +79,7 @@ class TFile {
     bool SameFileAs(const TFile& other) const;
 
   private:
+    friend class TPartFile;
     static TFile FinishCreate(int handle, const std::string& shownPath, const TFile* protect);
 
     TFile(int handle, std::uint64_t device, std::uint64_t inode, std::uint64_t size = 0)
@@ -90,6 +92,56 @@ class TFile {
     std::uint64_t FInode = 0;
     std::uint64_t FSizeAtOpen = 0;
 };
+
+// A file being written under a temporary name in an open folder, put under
+// its final name only once it is whole: a file under its final name is then
+// never a part. The temporary name (".vaultscope-PID-N.part") says what the
+// file is and has a fixed length, so it fits wherever the final name does.
+// Unless placed, the file is removed when this object goes, whatever ended the
+// write; only a process killed outright leaves it behind.
+class TPartFile {
+  public:
+    // Creates the file new in `folder` (nothing existing is opened);
+    // EFCreateError naming `shownPath` on failure.
+    static TPartFile CreateIn(int folder, const std::string& shownPath);
+    ~TPartFile();
+    TPartFile(TPartFile&& other) noexcept;
+    TPartFile& operator=(TPartFile&&) = delete;
+    TPartFile(const TPartFile&) = delete;
+    TPartFile& operator=(const TPartFile&) = delete;
+
+    int Handle() const { return FFile.Handle(); }
+    const std::string& TemporaryName() const { return FName; }
+
+    // Puts the file at `name` in its folder unless something stands there
+    // already, be it a file, a folder or a link: false then, and the file
+    // stays temporary. Fails with EFCreateError naming `shownPath`.
+    bool PlaceIfFree(const std::string& name, const std::string& shownPath);
+    // Puts the file at `name` in place of what stands there: the name is
+    // replaced, never the file it named, so a hard link's other names keep
+    // their bytes.
+    void PlaceReplacing(const std::string& name, const std::string& shownPath);
+    // The file's name is removed now.
+    void Discard();
+
+  private:
+    TPartFile(int folder, std::string name, TFile file)
+        : FFolder(folder), FName(std::move(name)), FFile(std::move(file)) {}
+    int FFolder;
+    std::string FName; // empty once placed or removed
+    TFile FFile;
+};
+
+// What stands at the name a file is to replace.
+enum class TReplaceable : std::uint8_t { Missing, File, SymbolicLink };
+// Looks at the entry `name` of the open folder `folder` before a file is put
+// in its place. Fails with EFCreateError naming `shownPath` for what must not
+// be replaced: a folder or other non-file, a file without any write
+// permission, the file `protect` itself (same device and inode; also through
+// hard links) or a file that an open archive holds (a shared lock of
+// TakeSharedLock, in this process or another).
+TReplaceable CheckReplaceable(int folder, const std::string& name, const std::string& shownPath,
+                              const TFile* protect = nullptr);
 
 // Creates every missing folder along `path` (a trailing separator is ignored),
 // outermost first; existing ones are left alone. Reports nothing: a folder that

@@ -64,7 +64,8 @@ TKernelCopyResult SpliceThroughPipe(int source, std::uint64_t position, int targ
         while (left > 0) {
             const ssize_t drained = ::splice(pipe.ReadEnd(), nullptr, target, nullptr, left, SPLICE_F_MOVE);
             if (drained < 0 && errno == EINTR) continue;
-            if (drained == 0 || (drained < 0 && (IsTargetFull(errno) || errno == EIO))) throw EWriteError();
+            if (drained == 0 || (drained < 0 && (IsTargetFull(errno) || errno == EIO)))
+                throw EWriteError(drained < 0 ? errno : 0);
             // What still sits in the pipe is dropped with it; the caller reads
             // those bytes again from the source.
             if (drained < 0) return result;
@@ -84,7 +85,7 @@ TKernelCopyResult CopyFileRange(int source, std::uint64_t position, int target, 
         const ssize_t copied = ::copy_file_range(source, &from, target, nullptr, wanted, 0);
         if (copied < 0 && errno == EINTR) continue;
         if (copied == 0) return {TKernelCopyEnd::SourceEnded, result.Written};
-        if (copied < 0 && IsTargetFull(errno)) throw EWriteError();
+        if (copied < 0 && IsTargetFull(errno)) throw EWriteError(errno);
         if (copied < 0) return result; // the caller finds out whose failure it was
         result.Written += static_cast<std::uint64_t>(copied);
     }

@@ -134,6 +134,14 @@ std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, s
     return std::nullopt;
 }
 
+int TDestinationFolder::Existing(std::string_view folderPart) {
+    if (!OpenDestination(false)) return -1;
+    std::string chain = CanonicalChain(folderPart);
+    if (const int folder = Cached(chain); folder >= 0) return folder;
+    const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
+    return handle < 0 ? -1 : Remember(std::move(chain), handle);
+}
+
 TDestinationFolder::TOpened TDestinationFolder::OpenChain(std::string_view folderPart) {
     std::unique_lock<std::mutex> creating;
     if (FHandle < 0 && FCreationLock != nullptr) creating = std::unique_lock(*FCreationLock);

@@ -40,6 +40,11 @@ class TDestinationFolder {
     // or blocked by a file has nothing to follow and gives no refusal.
     std::optional<TRefusal> Probe(std::string_view folderPart, std::string_view leaf);
 
+    // The folder chain's handle when it exists already, valid until the next
+    // call; -1 when it is missing, blocked or leads through a link. Creates
+    // nothing.
+    int Existing(std::string_view folderPart);
+
     enum class TOpenEnd : std::uint8_t { Opened, SymbolicLink, Failed };
     struct TOpened {
         TOpenEnd End;

@@ -7,8 +7,28 @@
 #include "core/extract/ParallelRun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <mutex>
 #include <optional>
 #include <utility>
+
+namespace {
+
+// Beyond this many numbered names of one file something other than other
+// copies fills them; the file is reported instead of trying on.
+constexpr int kMostNumberedNames = 100000;
+constexpr int kFirstNumber = 2;
+
+} // namespace
+
+std::string NumberedFileName(const std::string& name, int number) {
+    const std::string mark = " (" + std::to_string(number) + ")";
+    const std::size_t dot = name.rfind('.');
+    // A name whose only dot starts it (".profile") has no extension to keep.
+    if (dot == std::string::npos || dot == 0) return name + mark;
+    return name.substr(0, dot) + mark + name.substr(dot);
+}
 
 TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFolder,
                            const TStepProgress& stepProgress, const TExtractRunOptions& options,
@@ -33,23 +53,94 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     // Decided before the announcement, so that an announced file is always one
     // that is going to be written.
     std::optional<TRefusal> refusal = CheckHostRelativePath(below);
+    if (!refusal) refusal = CheckHostNames(below);
     if (!refusal) refusal = FDestination.Probe(below.substr(0, folderEnd), below.substr(folderEnd));
     if (refusal) {
         PassOver(index, *refusal);
         return false;
     }
+    const std::string leaf(below.substr(folderEnd));
+    const std::size_t pathFolderEnd = FDestinationPath.size() + folderEnd;
+
+    std::optional<TExistingFile> decided;
+    if (LooksFirst()) {
+        bool exists = false;
+        try {
+            exists = ExistsAtLook(path, folderEnd, leaf);
+        } catch (const ECoreError& error) {
+            if (!Record(index, error)) throw;
+            return false;
+        }
+        if (exists) {
+            if (Ask(path, decided)) return true;
+            if (*decided == TExistingFile::Skip) {
+                FReport.Skipped.push_back({index, path});
+                return false;
+            }
+        }
+    }
 
     if (Announce(text)) return true;
     try {
-        if (Write(index, path, FDestinationPath.size() + folderEnd))
+        std::string placedAt;
+        switch (Write(index, path, pathFolderEnd, leaf, decided, placedAt)) {
+        case TOutcome::Renamed:
+            FReport.Renamed.push_back({index, std::move(placedAt)});
+            [[fallthrough]];
+        case TOutcome::Written:
             ++FReport.Written;
-        else
+            break;
+        case TOutcome::Skipped:
+            FReport.Skipped.push_back({index, path});
+            break;
+        case TOutcome::SymbolicLink:
             PassOver(index, TRefusal::SymbolicLink);
+            break;
+        }
     } catch (const ECoreError& error) {
-        if (!FOptions.KeepGoing) throw;
-        FReport.Failures.push_back({index, error.what()});
+        if (!Record(index, error)) throw;
     }
     return false;
+}
+
+bool TEntryWriter::Record(std::int32_t index, const ECoreError& error) {
+    if (!FOptions.KeepGoing) return false;
+    FReport.Failures.push_back({index, error.what(), error.Path(), error.Reason()});
+    return true;
+}
+
+bool TEntryWriter::ExistsAtLook(const std::string& path, std::size_t folderEnd, const std::string& leaf) {
+    const std::string_view below = std::string_view(path).substr(FDestinationPath.size());
+    const int folder = FDestination.Existing(below.substr(0, folderEnd));
+    if (folder < 0) return false;
+    // The archive itself, or one another process holds, is refused before
+    // anything is asked: no answer could make replacing it right.
+    return CheckReplaceable(folder, leaf, path, &FReader.ArchiveFile()) != TReplaceable::Missing;
+}
+
+bool TEntryWriter::Ask(const std::string& path, std::optional<TExistingFile>& choice) {
+    if (!FOptions.AskExisting) {
+        choice = FOptions.Existing;
+        return false;
+    }
+    std::unique_lock<std::mutex> lock;
+    if (FShared != nullptr) {
+        lock = std::unique_lock(FShared->Callback);
+        // Another thread's stop, or its failure: nothing more is asked.
+        if (FShared->Stop) return true;
+    }
+    try {
+        choice = FOptions.AskExisting(path);
+    } catch (...) {
+        // As for the progress callback: no other thread asks or announces
+        // once this one failed.
+        if (FShared != nullptr) FShared->Stop = true;
+        throw;
+    }
+    if (choice) return false;
+    if (FShared != nullptr) FShared->Stop = true;
+    FReport.Stopped = true;
+    return true;
 }
 
 bool TEntryWriter::Announce(const std::string& text) {
@@ -75,19 +166,52 @@ bool TEntryWriter::Announce(const std::string& text) {
     return true;
 }
 
-bool TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd) {
+TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
+                                           const std::string& leaf, std::optional<TExistingFile> decided,
+                                           std::string& placedAt) {
     const std::string_view below(path);
     const TDestinationFolder::TOpened folder =
         FDestination.OpenChain(below.substr(FDestinationPath.size(), folderEnd - FDestinationPath.size()));
     // A link made after the look before the announcement.
-    if (folder.End == TDestinationFolder::TOpenEnd::SymbolicLink) return false;
+    if (folder.End == TDestinationFolder::TOpenEnd::SymbolicLink) return TOutcome::SymbolicLink;
     // A folder that could not be made shows up as the file that cannot be.
-    if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path);
-    const std::optional<TFile> output =
-        TFile::CreateIn(folder.Handle, path.substr(folderEnd), path, &FReader.ArchiveFile());
-    if (!output) return false;
-    FReader.WriteEntryTo(index, output->Handle());
-    return true;
+    if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path, errno);
+    TPartFile part = TPartFile::CreateIn(folder.Handle, path);
+    try {
+        FReader.WriteEntryTo(index, part.Handle());
+    } catch (EWriteError& error) {
+        // The layer below knows only the descriptor.
+        error.NamePathIfUnknown(path);
+        throw;
+    }
+    if (part.PlaceIfFree(leaf, path)) return TOutcome::Written;
+
+    // Something stands at the final name. When a choice was to be asked and
+    // the name was free at the look, nothing was asked: both are kept, so that
+    // nothing is lost that no one chose to lose.
+    const TExistingFile choice =
+        decided ? *decided : (FOptions.AskExisting ? TExistingFile::KeepBoth : FOptions.Existing);
+    switch (choice) {
+    case TExistingFile::Replace:
+        if (CheckReplaceable(folder.Handle, leaf, path, &FReader.ArchiveFile()) == TReplaceable::SymbolicLink)
+            return TOutcome::SymbolicLink;
+        part.PlaceReplacing(leaf, path);
+        return TOutcome::Written;
+    case TExistingFile::Skip:
+        return TOutcome::Skipped;
+    case TExistingFile::KeepBoth:
+        break;
+    }
+    const std::string folderPath = path.substr(0, folderEnd);
+    for (int number = kFirstNumber; number < kMostNumberedNames; ++number) {
+        const std::string numbered = NumberedFileName(leaf, number);
+        if (numbered.size() > NAME_MAX) throw EFCreateError(folderPath + numbered, ENAMETOOLONG);
+        if (part.PlaceIfFree(numbered, folderPath + numbered)) {
+            placedAt = folderPath + numbered;
+            return TOutcome::Renamed;
+        }
+    }
+    throw EFCreateError(path, EEXIST);
 }
 
 void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {
@@ -100,4 +224,6 @@ void TEntryWriter::Finish() {
     auto byIndex = [](const auto& a, const auto& b) { return a.Index < b.Index; };
     std::stable_sort(FReport.PassedOver.begin(), FReport.PassedOver.end(), byIndex);
     std::stable_sort(FReport.Failures.begin(), FReport.Failures.end(), byIndex);
+    std::stable_sort(FReport.Skipped.begin(), FReport.Skipped.end(), byIndex);
+    std::stable_sort(FReport.Renamed.begin(), FReport.Renamed.end(), byIndex);
 }

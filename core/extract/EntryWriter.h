@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+class ECoreError;
 class TRcfReader;
 struct TRunShared;
 
@@ -30,10 +32,25 @@ class TEntryWriter {
     void Finish();
 
   private:
+    enum class TOutcome : std::uint8_t { Written, Renamed, Skipped, SymbolicLink };
+
     // True when the run stops before this file.
     bool Announce(const std::string& text);
-    // False when a symbolic link stood in the way after all.
-    bool Write(std::int32_t index, const std::string& path, std::size_t folderEnd);
+    // Whether a file's final name is looked at before it is written: only
+    // when something else than replacing may come of it.
+    bool LooksFirst() const { return FOptions.AskExisting || FOptions.Existing != TExistingFile::Replace; }
+    // True when something stands at the final name; throws what must not be
+    // replaced, whatever the choice would be.
+    bool ExistsAtLook(const std::string& path, std::size_t folderEnd, const std::string& leaf);
+    // True when the run stops before this file; else `choice` holds what to do.
+    bool Ask(const std::string& path, std::optional<TExistingFile>& choice);
+    // Writes the file under a temporary name and puts it in place. `decided`
+    // is what was chosen for a final name that existed at the look.
+    TOutcome Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
+                   const std::string& leaf, std::optional<TExistingFile> decided, std::string& placedAt);
+    // Records a failure when the run goes on past failures; false when it
+    // does not, and the error is to propagate.
+    bool Record(std::int32_t index, const ECoreError& error);
     void PassOver(std::int32_t index, TRefusal reason);
 
     const TRcfReader& FReader;

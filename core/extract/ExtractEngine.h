@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,27 @@ class TNameCodec;
 // function announces nothing and never stops.
 using TStepProgress = std::function<bool(const std::string& text)>;
 
+// What a run does with a file whose final name exists already.
+enum class TExistingFile { Replace, Skip, KeepBoth };
+// Asked once for each file whose final name exists, before anything of it is
+// written, by one thread at a time; it may block (a window asks its user). The
+// host path is UTF-8. Nothing stops the run like a stop of the progress
+// callback does: the file is not written and the run ends as Stopped.
+using TAskExistingFile = std::function<std::optional<TExistingFile>(const std::string& hostPath)>;
+struct TSkippedFile {
+    std::int32_t Index = 0;
+    std::string Path;
+}; // left as it was
+struct TRenamedFile {
+    std::int32_t Index = 0;
+    std::string Path;
+}; // the name it was written under
+
+// The name KeepBoth writes a file under when `name` is taken: the number
+// before the last dot ("a.tar.gz" gives "a.tar (2).gz"), or at the end when
+// there is none or the only dot starts the name (".profile (2)").
+std::string NumberedFileName(const std::string& name, int number);
+
 // An entry that was not written because its host path would not stay below the
 // destination folder.
 struct TPassedOver {
@@ -34,25 +56,29 @@ struct TPassedOver {
 // An entry whose extraction failed in a run that went on past failures.
 struct TEntryFailure {
     std::int32_t Index = 0;
-    std::string Message; // the core error's message, UTF-8
+    std::string Message;     // the core error's message, UTF-8
+    std::string Path = {};   // the core error's Path(): the file concerned, when known
+    std::string Reason = {}; // the core error's Reason(): the system's, in English, when known
 };
 
 // What a run did besides writing files. Filled while the run goes, so it is
 // complete up to the failing entry when an error ends the run.
 //
-// A passed-over entry is not announced: every announced file is written
-// unless the callback stops at it or its copy fails. So a stop at the n-th
-// announcement leaves exactly n - 1 files written, whatever was passed over in
-// between; a run that is neither stopped nor failed makes
-// Written + PassedOver.size() + Failures.size() equal to the number of entries
-// it covered. Only a symbolic link that another process puts in the way passes
-// over an announced entry: after the announcement, or, in a folder the run
-// made itself, at any time after the folder was made.
+// Neither a passed-over entry nor a skipped one is announced: every announced
+// file is written unless the callback stops at it or its copy fails. So a stop
+// at the n-th announcement leaves exactly n - 1 files written, whatever was
+// passed over or skipped in between; a run that is neither stopped nor failed
+// makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
+// to the number of entries it covered. Written counts the renamed files too. Only a symbolic link that
+// another process puts in the way passes over an announced entry: after the announcement, or, in a folder the
+// run made itself, at any time after the folder was made.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;
     std::vector<TPassedOver> PassedOver;
     std::vector<TEntryFailure> Failures; // KeepGoing only; in entry-index order
+    std::vector<TSkippedFile> Skipped;   // in entry-index order
+    std::vector<TRenamedFile> Renamed;   // in entry-index order
 };
 
 struct TExtractRunOptions {
@@ -74,6 +100,12 @@ struct TExtractRunOptions {
     // reads them as Windows-1252. A directory extraction must use the codec
     // its tree was built with, or the folder prefixes cut names elsewhere.
     const TNameCodec* Names = nullptr;
+    // What happens to a file whose final name exists already. Replace puts
+    // the new file in place of the old name: a hard link's other names keep
+    // the old bytes.
+    TExistingFile Existing = TExistingFile::Replace;
+    // When set, asked instead of using Existing.
+    TAskExistingFile AskExisting = {};
 };
 
 // The codec `options` name: Windows-1252 when they name none.
@@ -81,8 +113,11 @@ const TNameCodec& NamesOf(const TExtractRunOptions& options);
 
 // Extracts every entry, in entry-index order, to folder + archive name.
 // `report` is cleared first. Errors of the reader end the run and propagate
-// unless `options` say to go on; files written before stay, the failing file
-// keeps what was copied.
+// unless `options` say to go on; files written before stay. Each file is
+// written under a temporary name in its folder and given its final name only
+// once whole, so a file that fails, or that a stop or an exception leaves
+// unfinished, is removed and whatever stood at its name stays as it was. The
+// skipped and renamed files' paths are host paths (UTF-8), folder included.
 void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TStepProgress& stepProgress,
                     TExtractReport& report, const TExtractRunOptions& options = {});
 

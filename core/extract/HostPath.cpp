@@ -3,6 +3,7 @@
 #include "core/archive/NameCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 std::string NormaliseDestinationFolder(std::string_view folder) {
@@ -52,6 +53,12 @@ const char* RefusalText(TRefusal refusal) {
         return "its name contains a zero byte";
     case TRefusal::SymbolicLink:
         return "its path leads through a symbolic link";
+    case TRefusal::EmptyFileName:
+        return "it has no file name";
+    case TRefusal::DotFileName:
+        return "its file name is \".\"";
+    case TRefusal::NameTooLong:
+        return "a name on its path is longer than the host allows";
     }
     return "";
 }
@@ -63,6 +70,20 @@ std::optional<TRefusal> CheckHostRelativePath(std::string_view hostRelativePath)
         std::size_t end = hostRelativePath.find('/', start);
         if (end == std::string_view::npos) end = hostRelativePath.size();
         if (hostRelativePath.substr(start, end - start) == "..") return TRefusal::ParentComponent;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<TRefusal> CheckHostNames(std::string_view hostRelativePath) {
+    const std::string_view leaf = hostRelativePath.substr(HostFolderPart(hostRelativePath).size());
+    if (leaf.empty()) return TRefusal::EmptyFileName;
+    if (leaf == ".") return TRefusal::DotFileName;
+    std::size_t start = 0;
+    while (start <= hostRelativePath.size()) {
+        std::size_t end = hostRelativePath.find('/', start);
+        if (end == std::string_view::npos) end = hostRelativePath.size();
+        if (end - start > NAME_MAX) return TRefusal::NameTooLong;
         start = end + 1;
     }
     return std::nullopt;

@@ -40,11 +40,14 @@ std::string HostRelativePathOfDisplayName(std::string displayName);
 std::string_view HostFolderPart(std::string_view hostRelativePath);
 
 // Why an entry is not written: its host path would not stay below the
-// destination folder.
+// destination folder, or the host cannot take its name.
 enum class TRefusal : std::uint8_t {
     ParentComponent, // a ".." component, after backslashes became "/"
     ZeroByte,        // the host would cut the path at the zero byte
     SymbolicLink,    // an existing link below the destination lies on the path
+    EmptyFileName,   // nothing after the last separator ("dir\", or an empty name)
+    DotFileName,     // the file part is ".", which names the folder itself
+    NameTooLong,     // a component longer than the host's NAME_MAX bytes
 };
 
 // English text for a refusal, as shown to the user.
@@ -56,3 +59,9 @@ const char* RefusalText(TRefusal refusal);
 // Leading separators are harmless: "/etc/x" is appended to the destination
 // folder and lands inside it.
 std::optional<TRefusal> CheckHostRelativePath(std::string_view hostRelativePath);
+
+// The names a host path holds, which the host must be able to take for the
+// file to be written: a file part that is neither empty nor ".", and no
+// component longer than NAME_MAX bytes. Apart from CheckHostRelativePath,
+// since a path that stays inside may still name no file.
+std::optional<TRefusal> CheckHostNames(std::string_view hostRelativePath);

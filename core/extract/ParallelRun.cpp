@@ -47,10 +47,18 @@ class TParallelRun {
             report.Failures.insert(report.Failures.end(),
                                    std::make_move_iterator(worker.Report.Failures.begin()),
                                    std::make_move_iterator(worker.Report.Failures.end()));
+            report.Skipped.insert(report.Skipped.end(),
+                                  std::make_move_iterator(worker.Report.Skipped.begin()),
+                                  std::make_move_iterator(worker.Report.Skipped.end()));
+            report.Renamed.insert(report.Renamed.end(),
+                                  std::make_move_iterator(worker.Report.Renamed.begin()),
+                                  std::make_move_iterator(worker.Report.Renamed.end()));
         }
         auto byIndex = [](const auto& a, const auto& b) { return a.Index < b.Index; };
         std::stable_sort(report.PassedOver.begin(), report.PassedOver.end(), byIndex);
         std::stable_sort(report.Failures.begin(), report.Failures.end(), byIndex);
+        std::stable_sort(report.Skipped.begin(), report.Skipped.end(), byIndex);
+        std::stable_sort(report.Renamed.begin(), report.Renamed.end(), byIndex);
         const std::size_t failed = FFirstFailed.load();
         if (failed != kNone) std::rethrow_exception(FWorkers[failed].Error);
     }

@@ -146,9 +146,10 @@ TEST(ExtractFilesTo, AFolderWhereAFileMustGoEndsTheRunNamingTheFullPath) {
         (Tree{{"out", "<dir>"}, {"out/first.txt", "1"}, {"out/sub", "<dir>"}, {"out/sub/blocked", "<dir>"}}));
 }
 
-TEST(ExtractFilesTo, DataCutShortEndsTheRunAndKeepsThePartialFile) {
+TEST(ExtractFilesTo, DataCutShortEndsTheRunAndLeavesNoPartOfTheFile) {
     // The second entry claims 100000 bytes, but the file ends 10 bytes early;
-    // the reader copies whole chunks before it notices. The name table stands
+    // the reader copies whole chunks before it notices, all of them to a file
+    // that never gets its final name. The name table stands
     // before the data so that nothing follows the cut.
     rcftest::ArchiveDesc desc;
     desc.Names = {rcftest::NameRecord::Of("whole.txt"), rcftest::NameRecord::Of("dir\\cut.bin"),
@@ -171,10 +172,8 @@ TEST(ExtractFilesTo, DataCutShortEndsTheRunAndKeepsThePartialFile) {
               "Stream-Lesefehler");
     EXPECT_EQ(recorder.Texts, (std::vector<std::string>{"whole.txt", "dir\\cut.bin"}));
     EXPECT_EQ(report.Written, 1);
-    EXPECT_EQ(ListTree(archive.Sandbox()), (Tree{{"out", "<dir>"},
-                                                 {"out/whole.txt", "complete"},
-                                                 {"out/dir", "<dir>"},
-                                                 {"out/dir/cut.bin", Pattern(61440, 3)}}));
+    EXPECT_EQ(ListTree(archive.Sandbox()),
+              (Tree{{"out", "<dir>"}, {"out/whole.txt", "complete"}, {"out/dir", "<dir>"}}));
 }
 
 } // namespace
