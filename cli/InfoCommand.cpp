@@ -10,6 +10,10 @@ namespace {
 
 // Without --all each kind of finding shows this many examples.
 constexpr std::size_t kExamples = 10;
+// Without --all a duplicate name shows this many of its entries: one name
+// shared by a hundred thousand entries would otherwise fill one line of
+// hundreds of kilobytes.
+constexpr std::size_t kEntriesPerName = 5;
 
 class TInfoPrinter {
   public:
@@ -26,6 +30,16 @@ class TInfoPrinter {
     }
 
     std::string Quoted(std::string_view name) const { return QuotedName(name, FNames); }
+
+    std::string Indices(const std::vector<std::int32_t>& indices) const {
+        const std::size_t shown = FOptions.All ? indices.size() : std::min(indices.size(), kEntriesPerName);
+        std::string text;
+        for (std::size_t i = 0; i < shown; ++i)
+            text += " #" + std::to_string(indices[i]);
+        if (shown < indices.size())
+            text += " ... and " + std::to_string(indices.size() - shown) + " more (--all)";
+        return text;
+    }
 
     std::string Extent(std::int32_t index) const {
         const TFileEntry entry = FReader.Entry(index);
@@ -67,10 +81,7 @@ void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
     });
     using TDuplicate = TIntegrityReport::TDuplicate;
     print.Findings<TDuplicate>("duplicate names", report.Duplicates, [&](const TDuplicate& item) {
-        std::string text = print.Quoted(item.Name) + ":";
-        for (const std::int32_t index : item.Indices)
-            text += " #" + std::to_string(index);
-        return text;
+        return print.Quoted(item.Name) + ":" + print.Indices(item.Indices);
     });
     using TRefused = TIntegrityReport::TRefused;
     print.Findings<TRefused>(

@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
     infoCommand->add_option("ARCHIVE", info.Archive, "The RCF archive")->required();
     AddEncodingOption(*infoCommand, info.Encoding);
     infoCommand->add_flag("--check", info.Check, "Exit with status 1 when the report has any finding");
-    infoCommand->add_flag("--all", info.All, "List every finding, not only the first few of each kind");
+    infoCommand->add_flag("--all", info.All,
+                          "List every finding, not only the first few of each kind, and every entry of a "
+                          "duplicate name, not only its first few");
 
     try {
         app.parse(argc, argv);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using clitest::RunCli;
@@ -99,6 +101,52 @@ TEST(Info, ShowsTenExamplesOfAKindUnlessAllAreAsked) {
     const auto all = RunCli({"info", "--all", dir.Archive()});
     EXPECT_NE(all.Out.find("    #11 \"..\\11\": its path contains \"..\"\n"), std::string::npos);
     EXPECT_EQ(all.Out.find("more (--all)"), std::string::npos);
+}
+
+// One name shared by many entries: without --all its line names the first
+// few and counts the rest, so that no line grows with the archive.
+TEST(Info, ShowsTheFirstFewEntriesOfADuplicateNameUnlessAllAreAsked) {
+    constexpr std::size_t kLongestLine = 1000;
+    struct TCase {
+        const char* What;
+        int Entries;
+        bool All;
+        int Shown;
+        int More;
+    };
+    for (const TCase& c : {
+             TCase{"two entries", 2, false, 2, 0},
+             TCase{"exactly five", 5, false, 5, 0},
+             TCase{"one more than five", 6, false, 5, 1},
+             TCase{"a hundred thousand", 100000, false, 5, 99995},
+             TCase{"one more than five, --all", 6, true, 6, 0},
+             TCase{"a hundred thousand, --all", 100000, true, 100000, 0},
+         }) {
+        SCOPED_TRACE(c.What);
+        TArchiveDir dir(
+            std::vector<rcftest::FileDescription>(static_cast<std::size_t>(c.Entries), {"same.txt", "", 0}));
+        std::vector<std::string> args{"info", dir.Archive()};
+        if (c.All) args.push_back("--all");
+        const auto run = RunCli(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+        std::string expected = "    \"same.txt\":";
+        for (int i = 0; i < c.Shown; ++i)
+            expected += " #" + std::to_string(i);
+        if (c.More > 0) expected += " ... and " + std::to_string(c.More) + " more (--all)";
+        std::istringstream lines(run.Out);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("    \"same.txt\":")) found.push_back(line);
+            if (!c.All) {
+                EXPECT_LE(line.size(), kLongestLine) << line.substr(0, 80);
+            }
+        }
+        ASSERT_EQ(found.size(), 1u) << run.Out.substr(0, 2000);
+        EXPECT_EQ(found[0], expected);
+        EXPECT_NE(run.Out.find("\n  duplicate names: 1\n"), std::string::npos);
+        EXPECT_TRUE(run.Out.ends_with("\n1 findings\n"));
+    }
 }
 
 } // namespace
