@@ -4,7 +4,8 @@
 #      every source formatted as .clang-format says;
 #   1. the full build (core, window, command line) with warnings as errors;
 #   2. the desktop files and the Debian package (scripts/check-desktop.sh on
-#      the full build and the package that scripts/package.sh makes);
+#      the full build and the package that scripts/package.sh makes), and the
+#      manual page describing every option of --help (scripts/check-manpage.sh);
 #   3. the core alone without Qt (the link line proves it needs none);
 #   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   5. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
@@ -36,6 +37,7 @@ ctest --test-dir build-test -j"$jobs" --timeout 600
 step "desktop files and the Debian package"
 deb=$(scripts/package.sh build-package)
 scripts/check-desktop.sh build-test "$deb"
+scripts/check-manpage.sh build-test
 
 step "core without Qt"
 cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF -DVS_WERROR=ON >/dev/null
