@@ -45,7 +45,12 @@ class TScriptedDialogs final : public IDialogs {
     QString SaveFile(QWidget*, const QString&) override { return {}; }
     QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
     void PlainMessage(QWidget*, const QString& text) override { Messages << text; }
-    void ErrorMessage(QWidget*, const QString& text) override { Messages << text; }
+    void ErrorMessage(QWidget*, const QString& text, const QString&) override { Messages << text; }
+    // Every round writes into a fresh destination: any question is a fault.
+    TExistingFileAnswer AskExistingFile(QWidget*, const QString& path) override {
+        Messages << path;
+        return {};
+    }
 };
 
 void WriteArchive(const std::string& path) {

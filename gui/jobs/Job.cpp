@@ -1,6 +1,7 @@
 #include "gui/jobs/Job.h"
 
 #include "core/archive/FileErrors.h"
+#include "gui/jobs/ErrorDetail.h"
 
 #include <chrono>
 #include <exception>
@@ -28,8 +29,10 @@ void TJob::Start() {
             FFailed = true;
             try {
                 FError = error.what();
+                FErrorDetail = ErrorDetailOf(error);
             } catch (...) {
                 FError.clear();
+                FErrorDetail.clear();
             }
         } catch (...) {
             FFailed = true;

@@ -29,9 +29,11 @@ class TJob : public QObject {
     // From Start until Finished has been emitted.
     bool Running() const { return FRunning; }
 
-    // After Finished: the message of the error that ended the work, or empty.
+    // After Finished: the message of the error that ended the work, or empty,
+    // and what an error display shows below it (ErrorDetailOf).
     bool Failed() const { return FFailed; }
     const std::string& ErrorText() const { return FError; }
+    const std::string& ErrorDetail() const { return FErrorDetail; }
 
   signals:
     void Finished();
@@ -51,4 +53,5 @@ class TJob : public QObject {
     bool FRunning = false;
     bool FFailed = false;
     std::string FError;
+    std::string FErrorDetail;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/jobs/ExistingFileQuestion.h"
+
 #include <QString>
 
 class QWidget;
@@ -25,8 +27,13 @@ class IDialogs {
     virtual QString ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
     // The plain message box: application title, no icon, one OK.
     virtual void PlainMessage(QWidget* parent, const QString& text) = 0;
-    // The error display's box: application title, stop icon, one OK.
-    virtual void ErrorMessage(QWidget* parent, const QString& text) = 0;
+    // The error display's box: application title, stop icon, one OK; the
+    // system's reason and the file, when known, below the text as `detail`.
+    virtual void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) = 0;
+    // A file that an extraction is about to write exists already at `path`:
+    // Overwrite, Skip, Keep both or Cancel, and whether the answer goes for
+    // the remaining files of the run too.
+    virtual TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) = 0;
 };
 
 // The real dialogs of the toolkit.
@@ -36,5 +43,6 @@ class TQtDialogs : public IDialogs {
     QString SaveFile(QWidget* parent, const QString& fileName) override;
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
     void PlainMessage(QWidget* parent, const QString& text) override;
-    void ErrorMessage(QWidget* parent, const QString& text) override;
+    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override;
+    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override;
 };

@@ -1,6 +1,7 @@
 #include "gui/window/ExtractionController.h"
 
 #include "core/tree/Archive.h"
+#include "gui/jobs/ExistingFileQuestion.h"
 #include "gui/jobs/ExtractJob.h"
 #include "gui/jobs/JobTracker.h"
 #include "gui/models/ArchiveNameText.h"
@@ -31,15 +32,20 @@ TExtractionController::TExtractionController(IWindowHost& host, QWidget& panelPa
     connect(FPanel, &TProgressPanel::CancelClicked, this, [this] { Cancel(); });
 }
 
-TExtractionController::~TExtractionController() = default;
+TExtractionController::~TExtractionController() {
+    // A worker that waits for an answer would keep the job's end waiting.
+    Cancel();
+}
 
 bool TExtractionController::Running() const {
     return FJob != nullptr;
 }
 
 void TExtractionController::Cancel() {
-    // The run notices it before its next file.
+    // The run notices it before its next file; a question waiting for its
+    // answer stops it at once.
     if (FJob) FJob->Kill();
+    if (FQuestion) FQuestion->Cancel();
 }
 
 bool TExtractionController::GuardArchiveLoaded() {
@@ -56,12 +62,20 @@ std::optional<std::string> TExtractionController::ChooseDestination() {
     return QFile::encodeName(chosen).toStdString();
 }
 
-TExtractRunOptions TExtractionController::Options() const {
+TExtractRunOptions TExtractionController::Options(std::shared_ptr<TExistingFileQuestion> ask) const {
     TExtractRunOptions options;
     // As many writers as the command line starts by default.
     options.Jobs = std::max(1u, std::thread::hardware_concurrency());
     options.Names = &FHost.LoadedArchive()->Names();
+    if (ask) options.AskExisting = [ask](const std::string& hostPath) { return ask->Ask(hostPath); };
     return options;
+}
+
+std::shared_ptr<TExistingFileQuestion> TExtractionController::NewQuestion() {
+    FQuestion = std::make_shared<TExistingFileQuestion>([this](const std::string& hostPath) {
+        return FHost.Dialogs().AskExistingFile(&FHost.Window(), QString::fromStdString(hostPath));
+    });
+    return FQuestion;
 }
 
 void TExtractionController::ExtractSelectedFile() {
@@ -105,10 +119,9 @@ void TExtractionController::ExtractEntryTo(std::int32_t index, const std::string
                         ArchiveNameText(reader.FileName(index), archive.Names()) + QStringLiteral("..."));
     // The reader only reads by position: the copy may run beside the
     // window's own reading of names.
-    auto& writable = const_cast<TRcfReader&>(reader);
     Start(
-        [&writable, index, path](const TStepProgress&, TExtractReport& report) {
-            writable.ExtractFile(index, path);
+        [&reader, index, path](const TStepProgress&, TExtractReport& report) {
+            reader.ExtractFile(index, path);
             report.Written = 1;
         },
         -1,
@@ -123,7 +136,7 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
     const TRcfReader& reader = FHost.LoadedArchive()->Reader();
     // The count walk reads only the tree; the extraction gets a walk of its
     // own on the worker, over the same tree, which stays unchanged meanwhile.
-    const TExtractRunOptions options = Options();
+    const TExtractRunOptions options = Options(NewQuestion());
     TDirectoryExtraction counting(reader, TStepProgress{}, options);
     const std::int32_t total = counting.CountFiles(node);
     Start(
@@ -162,6 +175,7 @@ void TExtractionController::Start(std::function<void(const TStepProgress&, TExtr
 void TExtractionController::Finish(TDone done) {
     // Deleted once its own signal has been delivered.
     const std::unique_ptr<TExtractJob, TDeleteLater> job(FJob.release());
+    FQuestion.reset();
     FTracker->Stop();
     if (FPanel->isVisible()) {
         // The bar shows every file begun before it goes.
@@ -175,7 +189,7 @@ void TExtractionController::Finish(TDone done) {
     // A failed run is reported by its error; one that completed or was
     // cancelled lists what it passed over.
     if (job->Failed())
-        FHost.ShowError(job->ErrorText());
+        FHost.ShowError(job->ErrorText(), job->ErrorDetail());
     else
         end.PassedOver = PassedOverMessage(job->Report());
     if (done)

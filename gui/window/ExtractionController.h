@@ -13,6 +13,7 @@
 
 class IWindowHost;
 class QWidget;
+class TExistingFileQuestion;
 class TExtractJob;
 class TJobTracker;
 class TProgressPanel;
@@ -22,8 +23,9 @@ struct TDirectoryNode;
 // dialog, all files or the selected folder through the folder dialog. Each
 // runs as a job on worker threads, as many as the machine has cores; the
 // multi-file ones with the progress panel, refreshed at screen rate, whose
-// Cancel stops the job before any further file is begun. One extraction at a
-// time.
+// Cancel stops the job before any further file is begun, and with a question
+// for each file that exists already, asked while the job waits. One
+// extraction at a time.
 class TExtractionController final : public QObject {
     Q_OBJECT
 
@@ -65,7 +67,10 @@ class TExtractionController final : public QObject {
   private:
     std::optional<std::string> ChooseDestination();
     bool GuardArchiveLoaded();
-    TExtractRunOptions Options() const;
+    // A question about existing files for the next multi-file run.
+    std::shared_ptr<TExistingFileQuestion> NewQuestion();
+    // The options of a run; `ask` the question about existing files, if any.
+    TExtractRunOptions Options(std::shared_ptr<TExistingFileQuestion> ask = nullptr) const;
     // Runs `work`; with a panel of `panelMaximum` files unless that is negative.
     void Start(std::function<void(const TStepProgress&, TExtractReport&)> work, int panelMaximum, TDone done);
     void Finish(TDone done);
@@ -74,5 +79,7 @@ class TExtractionController final : public QObject {
     TProgressPanel* FPanel = nullptr;
     TJobTracker* FTracker = nullptr;
     std::unique_ptr<TExtractJob> FJob;
+    // The running multi-file job's question about existing files.
+    std::shared_ptr<TExistingFileQuestion> FQuestion;
     QString FLastFolder;
 };

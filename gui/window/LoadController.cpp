@@ -69,7 +69,7 @@ void TLoadController::Finish() {
         // Nothing was loaded: no text of a load stays behind to look like one
         // still going on.
         FHost.SetStatusText(QString());
-        if (job->Failed()) FHost.ShowError(job->ErrorText());
+        if (job->Failed()) FHost.ShowError(job->ErrorText(), job->ErrorDetail());
         emit NotLoaded();
     }
     emit Ended();

@@ -105,9 +105,10 @@ void TfrmMain::ShowPlainMessage(const QString& text) {
     FDialogs->PlainMessage(this, text);
 }
 
-void TfrmMain::ShowError(const std::string& message) noexcept {
+void TfrmMain::ShowError(const std::string& message, const std::string& detail) noexcept {
     try {
-        FDialogs->ErrorMessage(this, QString::fromStdString(ErrorDisplayText(message)));
+        FDialogs->ErrorMessage(this, QString::fromStdString(ErrorDisplayText(message)),
+                               QString::fromStdString(detail));
     } catch (...) {
         // The error box itself failed (out of memory): nothing is left to tell.
     }

@@ -86,7 +86,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void SetStatusText(const QString& text) override;
     void ShowFileCount() override;
     void ShowPlainMessage(const QString& text) override;
-    void ShowError(const std::string& message) noexcept override;
+    void ShowError(const std::string& message, const std::string& detail) noexcept override;
     void JobsChanged() override;
 
   signals:

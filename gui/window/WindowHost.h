@@ -27,8 +27,9 @@ class IWindowHost {
     virtual void ShowFileCount() = 0;
     // The plain message box.
     virtual void ShowPlainMessage(const QString& text) = 0;
-    // The error display: the message with the full-stop rule, in the error box.
-    virtual void ShowError(const std::string& message) noexcept = 0;
+    // The error display: the message with the full-stop rule, in the error
+    // box, and below it `detail` (ErrorDetailOf), when not empty.
+    virtual void ShowError(const std::string& message, const std::string& detail) noexcept = 0;
     // A job has started or ended: the commands that depend on it follow.
     virtual void JobsChanged() = 0;
 

@@ -69,9 +69,12 @@ class TExtractDialogs final : public IDialogs {
         return Next(FolderAnswers);
     }
     void PlainMessage(QWidget* parent, const QString& text) override { Recorded.PlainMessage(parent, text); }
-    void ErrorMessage(QWidget* parent, const QString& text) override {
-        Recorded.ErrorMessage(parent, text);
+    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
+        Recorded.ErrorMessage(parent, text, detail);
         if (OnError) OnError();
+    }
+    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
+        return Recorded.AskExistingFile(parent, path);
     }
 
     guitest::TFakeDialogs Recorded;

@@ -32,10 +32,23 @@ class TFakeDialogs final : public IDialogs {
         return {};
     }
     void PlainMessage(QWidget*, const QString& text) override { PlainMessages << text; }
-    void ErrorMessage(QWidget*, const QString& text) override { ErrorMessages << text; }
+    void ErrorMessage(QWidget*, const QString& text, const QString& detail) override {
+        ErrorMessages << text;
+        ErrorDetails << detail;
+    }
+    // The next scripted answer; Cancel when none is left.
+    TExistingFileAnswer AskExistingFile(QWidget*, const QString& path) override {
+        ExistingFiles << path;
+        if (ExistingAnswers.empty()) return {};
+        const TExistingFileAnswer answer = ExistingAnswers.front();
+        ExistingAnswers.pop_front();
+        return answer;
+    }
 
     std::deque<QString> OpenAnswers, SaveAnswers;
-    QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages;
+    std::deque<TExistingFileAnswer> ExistingAnswers;
+    QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages,
+        ErrorDetails, ExistingFiles;
 };
 
 } // namespace guitest

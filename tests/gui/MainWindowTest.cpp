@@ -69,9 +69,12 @@ class TProbeDialogs final : public IDialogs {
         return Fake.ChooseFolder(parent, startFolder);
     }
     void PlainMessage(QWidget* parent, const QString& text) override { Fake.PlainMessage(parent, text); }
-    void ErrorMessage(QWidget* parent, const QString& text) override {
+    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
         if (StatusNow) StatusesAtError << StatusNow();
-        Fake.ErrorMessage(parent, text);
+        Fake.ErrorMessage(parent, text, detail);
+    }
+    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
+        return Fake.AskExistingFile(parent, path);
     }
 
     TFakeDialogs Fake;
