@@ -101,12 +101,14 @@ void TFile::Close() {
 TFile TFile::OpenRead(const std::string& path) {
     // Non-blocking, so a named pipe cannot hang us; plain files ignore it.
     const int handle = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (handle < 0) throw EFOpenError(path);
+    if (handle < 0) throw EFOpenError(path, errno);
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;
+    const int error = known ? 0 : errno;
     TFile file(handle, info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size));
     // A folder opens fine under POSIX but is nothing a reader can use.
-    if (!known || !S_ISREG(info.st_mode)) throw EFOpenError(path);
+    if (!known) throw EFOpenError(path, error);
+    if (!S_ISREG(info.st_mode)) throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     return file;
 }
 
@@ -117,7 +119,7 @@ constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
 
 TFile TFile::Create(const std::string& path, const TFile* protect) {
     const int handle = OpenRetrying(path.c_str(), kCreateFlags, 0666);
-    if (handle < 0) throw EFCreateError(path);
+    if (handle < 0) throw EFCreateError(path, errno);
     return FinishCreate(handle, path, protect);
 }
 
@@ -136,10 +138,10 @@ std::optional<TFile> TFile::CreateIn(int folder, const std::string& name, const 
     // included, fails with EEXIST and takes the careful way below.
     int handle = openAt(kCreateFlags | O_EXCL);
     if (handle >= 0) return TFile(handle, 0, 0);
-    if (errno != EEXIST) throw EFCreateError(shownPath);
+    if (errno != EEXIST) throw EFCreateError(shownPath, errno);
     handle = openAt(kCreateFlags);
     if (handle < 0 && errno == ELOOP) return std::nullopt;
-    if (handle < 0) throw EFCreateError(shownPath);
+    if (handle < 0) throw EFCreateError(shownPath, errno);
     return FinishCreate(handle, shownPath, protect);
 }
 
@@ -147,17 +149,18 @@ TFile TFile::FinishCreate(int handle, const std::string& shownPath, const TFile*
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;
     TFile file(handle, info.st_dev, info.st_ino);
-    if (!known || !S_ISREG(info.st_mode)) throw EFCreateError(shownPath);
+    if (!known || !S_ISREG(info.st_mode))
+        throw EFCreateError(shownPath, known && S_ISDIR(info.st_mode) ? EISDIR : 0);
     // A file without any write permission is read-only to us even when the
     // process could override that (as root): never destroy it.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownPath);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownPath, EACCES);
     // Our own archive is recognised without locks, which not every file
     // system keeps.
     if (protect != nullptr && protect->IsOpen() && file.SameFileAs(*protect)) throw EFCreateError(shownPath);
     if (ReaderLockOn(handle) != TLockState::Free) throw EFCreateError(shownPath);
     // Truncating a file that is empty already is not free: ext4 then starts
     // writing the file out when it is closed, which costs a lot per file.
-    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(shownPath);
+    if (info.st_size > 0 && !file.TruncateTo(0)) throw EFCreateError(shownPath, errno);
     return file;
 }
 
@@ -186,7 +189,9 @@ std::size_t TFile::ReadAt(void* buffer, std::size_t count, std::uint64_t positio
 }
 
 void TFile::ReadExactAt(void* buffer, std::size_t count, std::uint64_t position) const {
-    if (ReadAt(buffer, count, position) != count) throw EReadError();
+    // A read that ends early at the file's end has no errno; one that fails has.
+    errno = 0;
+    if (ReadAt(buffer, count, position) != count) throw EReadError(errno);
 }
 
 void TFile::WriteExact(const void* buffer, std::size_t count) {

@@ -79,6 +79,28 @@ std::string PassedOverMessage(const TExtractReport& report) {
     return message;
 }
 
+namespace {
+
+template <class TFiles> std::string CountedList(const TFiles& files, const char* one, const char* many) {
+    if (files.empty()) return {};
+    std::string message = std::to_string(files.size()) + (files.size() == 1 ? one : many);
+    if (files.size() > kListedEntries) return message;
+    message += ':';
+    for (const auto& file : files)
+        message += "\n" + PrintableText(file.Path);
+    return message;
+}
+
+} // namespace
+
+std::string SkippedMessage(const TExtractReport& report) {
+    return CountedList(report.Skipped, " existing file skipped", " existing files skipped");
+}
+
+std::string RenamedMessage(const TExtractReport& report) {
+    return CountedList(report.Renamed, " file written under a new name", " files written under new names");
+}
+
 std::size_t NodePrefixLength(const TDirectoryNode& node) {
     std::size_t length = 0;
     for (const TDirectoryNode* n = &node; n->Parent != nullptr; n = n->Parent)

@@ -129,6 +129,10 @@ void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
 
 // One message listing the entries a run passed over and why; empty when none.
 std::string PassedOverMessage(const TExtractReport& report);
+// One message each for the files a run skipped and those it wrote under new
+// names, with their paths when few; empty when none.
+std::string SkippedMessage(const TExtractReport& report);
+std::string RenamedMessage(const TExtractReport& report);
 
 // Bytes of an archive name that lie above `node`: the texts of the node and of
 // its ancestors below the root, each with its backslash. 0 for the root.
