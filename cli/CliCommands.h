@@ -2,6 +2,7 @@
 
 #include "cli/CliOutput.h"
 #include "core/archive/CodePage.h"
+#include "core/extract/ExtractEngine.h"
 
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ struct TExtractOptions {
     bool KeepGoing = false;
     std::vector<std::string> Match; // --match patterns, UTF-8; excludes Folders
     bool CaseSensitive = false;
-    unsigned Jobs = 0; // threads that write files; 0: one per processor
+    unsigned Jobs = 0;                               // threads that write files; 0: one per processor
+    TExistingFile Existing = TExistingFile::Replace; // --overwrite
 };
+// SIGINT, SIGTERM and SIGHUP end an extraction cleanly: the files in hand are
+// finished or dropped, none is left half written, and the exit status is
+// 128 + the signal's number.
 TExitCode RunExtract(const TExtractOptions& options);

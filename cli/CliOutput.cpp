@@ -51,3 +51,9 @@ void ShowMessage(std::string_view message) {
         // Standard error is gone: the exit status still tells.
     }
 }
+
+std::string CoreErrorText(const ECoreError& error) {
+    if (error.Reason().empty()) return error.what();
+    if (error.Path().empty()) return error.Reason();
+    return error.Path() + ": " + error.Reason();
+}

@@ -56,6 +56,13 @@ class TStdout {
     std::string FBuffer;
 };
 
+class ECoreError;
+
+// What the user is told of a core error: "PATH: REASON" when the system's
+// reason is known, which says more than the core's own message, else that
+// message.
+std::string CoreErrorText(const ECoreError& error);
+
 // One line on standard error, prefixed with the program's name.
 void ShowMessage(std::string_view message);
 

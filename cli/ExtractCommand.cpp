@@ -8,11 +8,54 @@
 #include "core/extract/ExtractEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// The signal that asked the run to stop; 0 while none has. Set by the handler
+// alone, which may do nothing else: the run reads it at each announcement.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may only touch a lock-free atomic");
+
+extern "C" void NoteStopSignal(int signal) {
+    gStopSignal.store(signal, std::memory_order_relaxed);
+}
+
+// An interrupted command ends as the shells report a program ended by the signal.
+constexpr int kSignalExitBase = 128;
+
+// SIGINT, SIGTERM and SIGHUP, handled while an extraction runs, so that it
+// stops between files instead of leaving its workers' files half written.
+class TStopSignals {
+  public:
+    TStopSignals() {
+        gStopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        // Interrupted system calls go on: the stop comes at the next file.
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &action, &FSaved[i]);
+    }
+    ~TStopSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &FSaved[i], nullptr);
+    }
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
+
+    static int Caught() { return gStopSignal.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, kSignals.size()> FSaved{};
+};
 
 // What the runs of one command did, over all the folders it was given.
 struct TExtractTotals {
@@ -24,6 +67,11 @@ struct TExtractTotals {
                                  std::make_move_iterator(run.PassedOver.end()));
         Report.Failures.insert(Report.Failures.end(), std::make_move_iterator(run.Failures.begin()),
                                std::make_move_iterator(run.Failures.end()));
+        Report.Skipped.insert(Report.Skipped.end(), std::make_move_iterator(run.Skipped.begin()),
+                              std::make_move_iterator(run.Skipped.end()));
+        Report.Renamed.insert(Report.Renamed.end(), std::make_move_iterator(run.Renamed.begin()),
+                              std::make_move_iterator(run.Renamed.end()));
+        Report.Stopped = Report.Stopped || run.Stopped;
     }
 };
 
@@ -35,9 +83,10 @@ unsigned JobsOf(const TExtractOptions& options) {
 class TExtraction {
   public:
     TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
-        : FArchive(archive),
-          FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options), &archive.Names()},
+        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options),
+                                                            &archive.Names(), options.Existing},
           FStepProgress([&progress](const std::string& text) {
+              if (TStopSignals::Caught() != 0) return true;
               progress.Announce(text);
               return false;
           }) {}
@@ -113,8 +162,24 @@ void ReportFailures(std::vector<TEntryFailure>& failures, const TArchive& archiv
     for (const TEntryFailure& failure : failures)
         message += "\n#" + std::to_string(failure.Index) + " " +
                    QuotedName(archive.Reader().FileNameView(failure.Index), archive.Names()) + ": " +
-                   failure.Message;
+                   (failure.Reason.empty() ? failure.Message
+                    : failure.Path.empty() ? failure.Reason
+                                           : failure.Path + ": " + failure.Reason);
     ShowMessage(message);
+}
+
+// What --overwrite skip and rename did, so that no one takes a skipped file
+// for a new one.
+void ReportExisting(const TExtractReport& report) {
+    if (const std::string skipped = SkippedMessage(report); !skipped.empty()) ShowMessage(skipped);
+    if (const std::string renamed = RenamedMessage(report); !renamed.empty()) ShowMessage(renamed);
+}
+
+// Everything a run has to say besides the files it wrote, also when an error
+// ended it.
+void ReportRun(const TExtractReport& report) {
+    if (!report.PassedOver.empty()) ShowMessage(PassedOverMessage(report));
+    ReportExisting(report);
 }
 
 // The entries --match takes; none is a failure, found before anything is written.
@@ -155,22 +220,31 @@ TExitCode RunExtract(const TExtractOptions& options) {
                                            : static_cast<std::int64_t>(matched.size()));
     TExtraction extraction(archive, options, progress);
     TExtractTotals totals;
+    const TStopSignals signals;
     try {
         if (!patterns.empty())
             extraction.Matching(matched, totals);
         else if (nodes.empty())
             extraction.All(totals);
         for (const TDirectoryNode* node : nodes)
-            extraction.Folder(*node, totals);
+            if (TStopSignals::Caught() == 0) extraction.Folder(*node, totals);
     } catch (...) {
         progress.Finish();
-        if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
+        ReportRun(totals.Report);
         throw;
     }
     progress.Finish();
 
-    if (!totals.Report.PassedOver.empty()) ShowMessage(PassedOverMessage(totals.Report));
+    ReportRun(totals.Report);
     ReportFailures(totals.Report.Failures, archive);
+    // A signal that came after the last file still asked to stop: the caller
+    // learns that it did, with what was written by then.
+    if (const int signal = TStopSignals::Caught(); signal != 0) {
+        const std::int32_t written = totals.Report.Written;
+        ShowMessage("Interrupted: " + std::to_string(written) + (written == 1 ? " file" : " files") +
+                    " written");
+        return static_cast<TExitCode>(kSignalExitBase + signal);
+    }
     return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() ? TExitCode::Ok
                                                                               : TExitCode::Incomplete;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <new>
 #include <sys/resource.h>
 
@@ -19,12 +20,15 @@ constexpr const char* kExitCodes =
     "Exit status: 0 success, 1 failure, 2 wrong usage, 3 done but some entries "
     "were passed over or failed (--keep-going).\n";
 
+constexpr const char* kInterruptedExit =
+    "SIGINT, SIGTERM and SIGHUP stop an extraction cleanly, with status 130, 143 and 129.\n";
+
 // Runs one command and turns what it throws into a message and an exit status.
 int RunCommand(const std::function<TExitCode()>& command) {
     try {
         return static_cast<int>(command());
     } catch (const ECoreError& error) {
-        ShowMessage(error.what());
+        ShowMessage(CoreErrorText(error));
         return static_cast<int>(TExitCode::Failure);
     } catch (const ECliError& error) {
         ShowMessage(error.what());
@@ -119,7 +123,16 @@ int main(int argc, char** argv) {
                      "Threads that write files side by side (default: one per processor); the first "
                      "failure stops them all unless --keep-going")
         ->check(CLI::Range(1u, 1024u));
-    extractCommand->footer(kExitCodes);
+    const std::map<std::string, TExistingFile> existingChoices = {{"replace", TExistingFile::Replace},
+                                                                  {"skip", TExistingFile::Skip},
+                                                                  {"rename", TExistingFile::KeepBoth}};
+    extractCommand
+        ->add_option("--overwrite", extract.Existing,
+                     "What to do with a file that exists already: replace it (the default), skip the entry, "
+                     "or rename: write the new one as NAME (2).EXT")
+        ->type_name("replace|skip|rename")
+        ->transform(CLI::CheckedTransformer(existingChoices));
+    extractCommand->footer(std::string(kExitCodes) + kInterruptedExit);
 
     TCatOptions cat;
     CLI::App* catCommand = app.add_subcommand("cat", "Write one entry's bytes to standard output.");

@@ -67,8 +67,17 @@ constexpr std::size_t kListedEntries = 20;
 
 std::string PassedOverMessage(const TExtractReport& report) {
     if (report.PassedOver.empty()) return {};
-    std::string message = "These entries were not extracted because they would not stay inside the "
-                          "destination folder:";
+    // The reasons that are about containment share their words; a name the
+    // host cannot take is no such reason, and then each line says why alone.
+    const bool containment =
+        std::all_of(report.PassedOver.begin(), report.PassedOver.end(), [](const TPassedOver& entry) {
+            return entry.Reason == TRefusal::ParentComponent || entry.Reason == TRefusal::ZeroByte ||
+                   entry.Reason == TRefusal::SymbolicLink;
+        });
+    std::string message = containment
+                              ? "These entries were not extracted because they would not stay inside the "
+                                "destination folder:"
+                              : "These entries were not extracted:";
     const std::size_t listed = std::min(report.PassedOver.size(), kListedEntries);
     for (std::size_t i = 0; i < listed; ++i) {
         const TPassedOver& entry = report.PassedOver[i];

@@ -122,12 +122,12 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
 const std::vector<rcftest::FileDescription> kBlocked = {
     {"x", "file", 0}, {"x\\y", "blocked", 0}, {"z\\after.txt", "after", 0}, {"x\\w", "blocked too", 0}};
 
-TEST(Extract, AFailureEndsTheRunWithTheReadersMessage) {
+TEST(Extract, AFailureEndsTheRunNamingTheFileAndTheSystemsReason) {
     TArchiveDir dir(kBlocked);
     const std::string dest = dir.Path("out");
     const auto run = RunCli({"extract", "--jobs", "1", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "vaultscope-cli: Datei " + dest + "/x/y kann nicht erstellt werden\n");
+    EXPECT_EQ(run.Err, "vaultscope-cli: " + dest + "/x/y: Not a directory\n");
     EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}}));
 }
 
@@ -140,9 +140,9 @@ TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
         const auto run = RunCli(args);
         EXPECT_EQ(run.ExitCode, 3);
         EXPECT_EQ(run.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
-                           "#1 \"x\\y\": Datei " +
-                               dest + "/x/y kann nicht erstellt werden\n" + "#3 \"x\\w\": Datei " + dest +
-                               "/x/w kann nicht erstellt werden\n");
+                           "#1 \"x\\y\": " +
+                               dest + "/x/y: Not a directory\n" + "#3 \"x\\w\": " + dest +
+                               "/x/w: Not a directory\n");
         EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
     }
 }
@@ -185,8 +185,8 @@ TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOr
         EXPECT_EQ(run.ExitCode, 3) << jobs;
         EXPECT_EQ(FolderContents(dest), FolderContents(dir.Path("one"))) << jobs;
         EXPECT_NE(run.Err.find("[########################] 120/120"), std::string::npos) << run.Err;
-        const std::size_t first = run.Err.find("#3 \"d3\\s0\\f3\": Datei " + dest + "/d3/s0/f3 kann nicht");
-        const std::size_t second = run.Err.find("#100 \"d2\\s1\\f100\": Datei " + dest + "/d2/s1/f100 kann");
+        const std::size_t first = run.Err.find("#3 \"d3\\s0\\f3\": " + dest + "/d3/s0/f3: Is a directory");
+        const std::size_t second = run.Err.find("#100 \"d2\\s1\\f100\": " + dest + "/d2/s1/f100: Is a");
         EXPECT_NE(first, std::string::npos) << run.Err;
         EXPECT_NE(second, std::string::npos) << run.Err;
         EXPECT_LT(first, second) << run.Err;

@@ -210,16 +210,16 @@ TEST(Match, ExtractKeepsEveryRuleOfExtraction) {
     const std::string stop = blocked.Path("stop");
     const auto stopped = RunCli({"extract", "--jobs", "1", blocked.Archive(), stop, "-m", "*"});
     EXPECT_EQ(stopped.ExitCode, 1);
-    EXPECT_EQ(stopped.Err, "vaultscope-cli: Datei " + stop + "/x/y kann nicht erstellt werden\n");
+    EXPECT_EQ(stopped.Err, "vaultscope-cli: " + stop + "/x/y: Not a directory\n");
     EXPECT_EQ(extracttest::ListTree(stop), (Contents{{"x", "file"}}));
 
     const std::string on = blocked.Path("on");
     const auto goneOn = RunCli({"extract", "--keep-going", "--jobs", "1", blocked.Archive(), on, "-m", "*"});
     EXPECT_EQ(goneOn.ExitCode, 3);
     EXPECT_EQ(goneOn.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
-                          "#1 \"x\\y\": Datei " +
-                              on + "/x/y kann nicht erstellt werden\n" + "#3 \"x\\w\": Datei " + on +
-                              "/x/w kann nicht erstellt werden\n");
+                          "#1 \"x\\y\": " +
+                              on + "/x/y: Not a directory\n" + "#3 \"x\\w\": " + on +
+                              "/x/w: Not a directory\n");
     EXPECT_EQ(extracttest::ListTree(on), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
 }
 

@@ -58,7 +58,7 @@ TEST(Usage, WrongUsageExitsTwoWithAMessageOnStandardError) {
     }
 }
 
-TEST(Usage, UnreadableArchivesFailWithTheReadersMessage) {
+TEST(Usage, UnreadableArchivesFailWithTheSystemsReasonOrTheReadersMessage) {
     TArchiveDir dir(std::vector<rcftest::FileDescription>{{"a", "a", 0}});
     const std::string missing = dir.Path("missing.rcf");
     std::string negative(60, '\0');
@@ -70,8 +70,8 @@ TEST(Usage, UnreadableArchivesFailWithTheReadersMessage) {
         std::string Message;
     };
     const std::vector<TCase> cases = {
-        {missing, "Datei " + missing + " kann nicht ge\u00f6ffnet werden"},
-        {dir.Path(""), "Datei " + dir.Path("") + " kann nicht ge\u00f6ffnet werden"}, // a folder
+        {missing, missing + ": No such file or directory"},
+        {dir.Path(""), dir.Path("") + ": Is a directory"}, // a folder
         {dir.Path("negative.rcf"), "Fehler bei Bereichspr\u00fcfung"},
         {dir.Path("short.rcf"), "Stream-Lesefehler"},
     };
