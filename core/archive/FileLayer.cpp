@@ -254,6 +254,11 @@ bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// File systems without hard links (FAT, some FUSE ones) answer so.
+bool NoLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 } // namespace
 
 TPartFile TPartFile::CreateIn(int folder, const std::string& shownPath) {
@@ -293,11 +298,18 @@ bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPat
     if (errno == EEXIST) return false;
     if (!NoReplaceUnsupported(errno)) throw EFCreateError(shownPath, errno);
     // A second name made by link never replaces one; the temporary name then goes.
-    if (::linkat(FFolder, FName.c_str(), FFolder, name.c_str(), 0) != 0) {
-        if (errno == EEXIST) return false;
-        throw EFCreateError(shownPath, errno);
+    if (::linkat(FFolder, FName.c_str(), FFolder, name.c_str(), 0) == 0) {
+        Discard();
+        return true;
     }
-    Discard();
+    if (errno == EEXIST) return false;
+    if (!NoLinks(errno)) throw EFCreateError(shownPath, errno);
+    // A file system with neither leaves only a look before the rename: what
+    // another process puts there in between is replaced.
+    struct stat info {};
+    if (::fstatat(FFolder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    if (errno != ENOENT) throw EFCreateError(shownPath, errno);
+    PlaceReplacing(name, shownPath);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "core/archive/FileErrors.h"
+#include "core/archive/FileLayer.h"
 #include "core/extract/ExtractEngine.h"
 #include "tests/core/extract/ExtractFixture.h"
 
@@ -404,32 +405,40 @@ TEST(ExistingFiles, NoAnswerStopsTheRunWithoutWritingThatFile) {
     EXPECT_FALSE(fs::exists(out + "/fresh.txt"));
 }
 
-// Whatever would be chosen, the open archive itself is never replaced, and
-// no one is asked about it.
-TEST(ExistingFiles, TheOpenArchiveIsRefusedBeforeAnyChoice) {
-    TOpenArchive archive({{"test.rcf", "not the archive", 0}});
+// Whatever would be chosen, the open archive itself, and a file another
+// reader holds, is never replaced, and no one is asked about it.
+TEST(ExistingFiles, TheOpenArchiveAndAHeldFileAreRefusedBeforeAnyChoice) {
+    TOpenArchive archive({{"test.rcf", "not the archive", 0}, {"sandbox\\held.rcf", "not held", 0}});
     const std::string before = rcftest::ReadBytes(archive.Target("../test.rcf"));
+    rcftest::WriteBytes(archive.Target("held.rcf"), "held");
+    TFile held = TFile::OpenRead(archive.Target("held.rcf"));
+    held.TakeSharedLock();
     for (const TExistingFile choice : {TExistingFile::Replace, TExistingFile::Skip, TExistingFile::KeepBoth})
-        for (const bool ask : {false, true}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(choice)) + (ask ? " asked" : ""));
-            int asked = 0;
-            TExtractRunOptions options;
-            options.Existing = choice;
-            if (ask)
-                options.AskExisting = [&](const std::string&) -> std::optional<TExistingFile> {
-                    ++asked;
-                    return choice;
-                };
-            TExtractReport report;
-            EXPECT_NE(Outcome([&] {
-                          ExtractFilesTo(archive.Reader(), archive.Target(".."), {}, report, options);
-                      }).find("kann nicht erstellt werden"),
-                      std::string::npos);
-            EXPECT_EQ(asked, 0);
-            EXPECT_EQ(rcftest::ReadBytes(archive.Target("../test.rcf")), before);
-            EXPECT_TRUE(report.Skipped.empty());
-            EXPECT_TRUE(report.Renamed.empty());
-        }
+        for (const bool ask : {false, true})
+            for (const std::int32_t entry : {0, 1}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(choice)) + (ask ? " asked, " : ", ") +
+                             (entry == 0 ? "archive" : "held"));
+                int asked = 0;
+                TExtractRunOptions options;
+                options.Existing = choice;
+                if (ask)
+                    options.AskExisting = [&](const std::string&) -> std::optional<TExistingFile> {
+                        ++asked;
+                        return choice;
+                    };
+                const std::vector<std::int32_t> entries{entry};
+                TExtractReport report;
+                EXPECT_NE(Outcome([&] {
+                              ExtractEntriesTo(archive.Reader(), archive.Target(".."), entries, {}, report,
+                                               options);
+                          }).find("kann nicht erstellt werden"),
+                          std::string::npos);
+                EXPECT_EQ(asked, 0);
+                EXPECT_EQ(rcftest::ReadBytes(archive.Target("../test.rcf")), before);
+                EXPECT_EQ(rcftest::ReadBytes(archive.Target("held.rcf")), "held");
+                EXPECT_TRUE(report.Skipped.empty());
+                EXPECT_TRUE(report.Renamed.empty());
+            }
 }
 
 // Names the host cannot take are passed over with their reason, and the run
