@@ -68,6 +68,9 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
         try {
             exists = ExistsAtLook(path, folderEnd, leaf);
         } catch (const ECoreError& error) {
+            // What must not be replaced fails as any file that cannot be
+            // made: once announced, and without a question.
+            if (Announce(text)) return true;
             if (!Record(index, error)) throw;
             return false;
         }
