@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -73,6 +74,33 @@ TEST(HostPath, RelativePathsThatCouldLeaveTheDestinationAreRefused) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckHostRelativePath(c.Path), c.Expected) << c.Path;
+}
+
+// NAME_MAX is a limit in bytes of each component, of the folders as of the file.
+TEST(HostPath, NamesTheHostCannotTakeAreRefusedAndTheLongestThatFitsIsNot) {
+    constexpr std::size_t kNameMax = 255;
+    const std::string longest(kNameMax, 'n');
+    const std::string tooLong(kNameMax + 1, 'n');
+    const struct {
+        std::string Path;
+        std::optional<TRefusal> Refusal;
+    } cases[] = {
+        {"a.txt", std::nullopt},
+        {"dir/a.txt", std::nullopt},
+        {"dir//./a.txt", std::nullopt},
+        {"", TRefusal::EmptyFileName},
+        {"dir/", TRefusal::EmptyFileName},
+        {"dir/.", TRefusal::DotFileName},
+        {".", TRefusal::DotFileName},
+        {"dir/..a", std::nullopt},
+        {longest, std::nullopt},
+        {longest + "/" + longest, std::nullopt},
+        {tooLong, TRefusal::NameTooLong},
+        {tooLong + "/a.txt", TRefusal::NameTooLong},
+        {"a/" + tooLong + "/b", TRefusal::NameTooLong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckHostNames(c.Path), c.Refusal) << c.Path;
 }
 
 } // namespace
