@@ -71,7 +71,9 @@ struct TEntryFailure {
 // makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
 // to the number of entries it covered. Written counts the renamed files too. Only a symbolic link that
 // another process puts in the way passes over an announced entry: after the announcement, or, in a folder the
-// run made itself, at any time after the folder was made.
+// run made itself, at any time after the folder was made. Likewise only a file that another process puts
+// at a free name while it is written is skipped (with Skip) after its announcement; when the choice was to
+// be asked, both are kept instead.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;

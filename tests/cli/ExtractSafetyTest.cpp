@@ -82,8 +82,10 @@ TEST(ExtractOverwrite, EachChoiceIsDoneAndWhatWasSkippedOrRenamedIsSaid) {
 }
 
 TEST(ExtractOverwrite, ManySkippedFilesAreCountedNotListed) {
+    // More than the summary lists by name.
+    constexpr int kSkippedFiles = 25;
     std::vector<rcftest::FileDescription> files;
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < kSkippedFiles; ++i)
         files.push_back({"f" + std::to_string(i), "new", 0});
     TArchiveDir dir(files);
     const std::string dest = dir.Path("out");

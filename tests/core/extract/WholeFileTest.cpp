@@ -131,12 +131,18 @@ Tree SpreadTree() {
 // the failing entry's data; `cut` ends the file inside them.
 std::string SpreadArchive(bool cut) {
     const std::vector<rcftest::FileDescription> files = Spread();
+    // The layout's sizes: the header, one directory record, the name table's
+    // count, and one name record without its characters.
+    constexpr std::uint32_t kHeaderBytes = 60;
+    constexpr std::uint32_t kDirectoryRecordBytes = 12;
+    constexpr std::uint32_t kNameTableCountBytes = 4;
+    constexpr std::uint32_t kNameRecordBytes = 20;
     rcftest::ArchiveDesc desc;
-    const auto table = static_cast<std::uint32_t>(60 + files.size() * 12);
-    std::uint32_t data = table + 4;
+    const auto table = static_cast<std::uint32_t>(kHeaderBytes + files.size() * kDirectoryRecordBytes);
+    std::uint32_t data = table + kNameTableCountBytes;
     for (const rcftest::FileDescription& file : files) {
         desc.Names.push_back(rcftest::NameRecord::Of(file.Name));
-        data += 20 + static_cast<std::uint32_t>(file.Name.size());
+        data += kNameRecordBytes + static_cast<std::uint32_t>(file.Name.size());
     }
     desc.NameTableOffset = table;
     for (std::size_t i = 0; i < files.size(); ++i) {
