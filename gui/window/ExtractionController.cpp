@@ -96,11 +96,10 @@ void TExtractionController::ExtractAllFiles() {
     if (!folder) return;
     const TArchive& archive = *FHost.LoadedArchive();
     const TRcfReader& reader = archive.Reader();
-    Start(
-        [&reader, folder = *folder, options = Options()](const TStepProgress& step, TExtractReport& report) {
-            ExtractFilesTo(reader, folder, step, report, options);
-        },
-        reader.Count(), {});
+    Start([&reader, folder = *folder, options = Options(NewQuestion())](
+              const TStepProgress& step,
+              TExtractReport& report) { ExtractFilesTo(reader, folder, step, report, options); },
+          reader.Count(), {});
 }
 
 void TExtractionController::ExtractDirectory() {

@@ -470,6 +470,111 @@ TEST_F(ExtractCommandsTest, AnErrorHidesThePanelBeforeItsBoxAndKeepsEarlierFiles
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty()) << "a failed run is told by its error";
 }
 
+// Each file that exists already is asked about once, with its path, while
+// the run waits; the answer is carried out for that file, or with "for the
+// remaining files" for every later one without asking again.
+TEST_F(ExtractCommandsTest, ExistingFilesAreAskedAboutAndEachAnswerIsCarriedOut) {
+    struct TCase {
+        const char* Name;
+        std::deque<TExistingFileAnswer> Answers;
+        int Questions;
+        // What a.txt, b.txt and their "(2)" twins hold afterwards.
+        const char* A;
+        const char* A2;
+        const char* B;
+        const char* B2;
+    };
+    const TCase cases[] = {
+        {"skip",
+         {{TExistingFile::Skip, false}, {TExistingFile::Skip, false}},
+         2,
+         "old a",
+         "<missing>",
+         "old b",
+         "<missing>"},
+        {"replace",
+         {{TExistingFile::Replace, false}, {TExistingFile::Replace, false}},
+         2,
+         "a.txt",
+         "<missing>",
+         "b.txt",
+         "<missing>"},
+        {"keep both",
+         {{TExistingFile::KeepBoth, false}, {TExistingFile::Skip, false}},
+         2,
+         "old a",
+         "a.txt",
+         "old b",
+         "<missing>"},
+        {"for the remaining files", {{TExistingFile::KeepBoth, true}}, 1, "old a", "a.txt", "old b", "b.txt"},
+    };
+    Open({"a.txt", "b.txt", "c.txt"});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        rcftest::TempDir out;
+        rcftest::WriteBytes(out.File("a.txt"), "old a");
+        rcftest::WriteBytes(out.File("b.txt"), "old b");
+        Dialogs->Recorded.ExistingFiles.clear();
+        Dialogs->Recorded.ExistingAnswers = c.Answers;
+        Extract(Parts->Allfiles1, out.Path());
+        QStringList asked = Dialogs->Recorded.ExistingFiles;
+        asked.sort();
+        const QStringList both = {FromHost(out.File("a.txt")), FromHost(out.File("b.txt"))};
+        ASSERT_EQ(asked.size(), c.Questions);
+        if (c.Questions == 2)
+            EXPECT_EQ(asked, both);
+        else
+            EXPECT_TRUE(both.contains(asked.first())) << asked.first().toStdString();
+        EXPECT_EQ(Content(out.File("c.txt")), "c.txt");
+        if (c.Questions == 2) {
+            EXPECT_EQ(Content(out.File("a.txt")), c.A);
+            EXPECT_EQ(Content(out.File("a (2).txt")), c.A2);
+            EXPECT_EQ(Content(out.File("b.txt")), c.B);
+            EXPECT_EQ(Content(out.File("b (2).txt")), c.B2);
+        } else {
+            // The run's threads meet the two in no fixed order; the answer
+            // for the remaining files goes for both.
+            EXPECT_EQ(Content(out.File("a.txt")), "old a");
+            EXPECT_EQ(Content(out.File("a (2).txt")), "a.txt");
+            EXPECT_EQ(Content(out.File("b.txt")), "old b");
+            EXPECT_EQ(Content(out.File("b (2).txt")), "b.txt");
+        }
+        EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+        EXPECT_FALSE(Parts->pnExtract->isVisible());
+    }
+}
+
+// Cancel in the question stops the run as the panel's Cancel does: the file
+// asked about keeps its bytes, no message follows.
+TEST_F(ExtractCommandsTest, CancelInTheQuestionStopsTheRun) {
+    Open({"only\\a.txt"});
+    rcftest::TempDir out;
+    fs::create_directories(out.File("only"));
+    rcftest::WriteBytes(out.File("only/a.txt"), "old a");
+    Dialogs->Recorded.ExistingAnswers = {{std::nullopt, false}};
+    Extract(Parts->Allfiles1, out.Path());
+    EXPECT_EQ(Dialogs->Recorded.ExistingFiles, QStringList{FromHost(out.File("only/a.txt"))});
+    EXPECT_EQ(Content(out.File("only/a.txt")), "old a");
+    EXPECT_EQ(FilesBelow(out.Path()), 1u);
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_FALSE(Parts->pnExtract->isVisible());
+}
+
+// The error box keeps the message as the engine words it and gives the
+// system's reason below it.
+TEST_F(ExtractCommandsTest, TheErrorBoxGivesTheSystemsReasonBelowItsMessage) {
+    Open({"plain\\a.txt"});
+    rcftest::WriteBytes(Out.File("plain"), "a file where a folder is needed");
+    Extract(Parts->Allfiles1, Out.Path());
+    ASSERT_EQ(Dialogs->Recorded.ErrorMessages.size(), 1);
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.first().startsWith(QStringLiteral("Datei ")))
+        << Dialogs->Recorded.ErrorMessages.first().toStdString();
+    ASSERT_EQ(Dialogs->Recorded.ErrorDetails.size(), 1);
+    EXPECT_TRUE(Dialogs->Recorded.ErrorDetails.first().contains(QStringLiteral("Not a directory")))
+        << Dialogs->Recorded.ErrorDetails.first().toStdString();
+}
+
 TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
     Open({"ok.txt", "..\\evil.txt", "sub\\..\\..\\worse.txt", "also\\ok.txt"});
     const std::string dest = Out.File("dest");
