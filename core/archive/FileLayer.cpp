@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
@@ -353,6 +354,45 @@ TReplaceable CheckReplaceable(int folder, const std::string& name, const std::st
     ::close(handle);
     if (lock != TLockState::Free) throw EFCreateError(shownPath);
     return TReplaceable::File;
+}
+
+namespace {
+
+// WriteWholeFile with its errors naming `shownPath`, the path as chosen.
+void WriteWholeFileShown(const std::string& path, const std::string& shownPath, const TFile* protect,
+                         const std::function<void(int output)>& write) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) throw EFCreateError(shownPath, EISDIR);
+    const int folder = OpenRetrying(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) throw EFCreateError(shownPath, errno);
+    const std::unique_ptr<const int, void (*)(const int*)> closeFolder(
+        &folder, [](const int* handle) { ::close(*handle); });
+    if (CheckReplaceable(folder, name, shownPath, protect) == TReplaceable::SymbolicLink) {
+        // A name the user chose that is a link: the file it leads to is the
+        // one written, beside itself, as an editor saves through a link.
+        const std::unique_ptr<char, void (*)(void*)> target(::realpath(path.c_str(), nullptr), std::free);
+        if (!target) throw EFCreateError(shownPath, errno);
+        return WriteWholeFileShown(target.get(), shownPath, protect, write);
+    }
+    TPartFile part = TPartFile::CreateIn(folder, shownPath);
+    try {
+        write(part.Handle());
+    } catch (ECoreError& error) {
+        error.NamePathIfUnknown(shownPath);
+        throw;
+    }
+    part.PlaceReplacing(name, shownPath);
+}
+
+} // namespace
+
+void WriteWholeFile(const std::string& path, const TFile* protect,
+                    const std::function<void(int output)>& write) {
+    WriteWholeFileShown(path, path, protect, write);
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -142,6 +143,15 @@ enum class TReplaceable : std::uint8_t { Missing, File, SymbolicLink };
 // TakeSharedLock, in this process or another).
 TReplaceable CheckReplaceable(int folder, const std::string& name, const std::string& shownPath,
                               const TFile* protect = nullptr);
+
+// Writes the file at `path` whole or not at all: `write` fills a part file
+// beside it, which then takes the name, replacing what stood there (never
+// the file it named, so a hard link's other names keep their bytes). What
+// CheckReplaceable refuses is refused first, naming `path`; a link at `path`
+// is followed, and the file it leads to written so; an error of `write`
+// leaves what was at `path` as it was, and no part file.
+void WriteWholeFile(const std::string& path, const TFile* protect,
+                    const std::function<void(int output)>& write);
 
 // Creates every missing folder along `path` (a trailing separator is ignored),
 // outermost first; existing ones are left alone. Reports nothing: a folder that

@@ -220,9 +220,9 @@ TFileEntry TRcfReader::Entry(std::int32_t index) const {
 }
 
 void TRcfReader::ExtractFile(std::int32_t index, const std::string& outputPath) const {
-    // Refuses to create (and so truncate) the open archive itself.
-    const TFile output = TFile::Create(outputPath, &FStream);
-    WriteEntryTo(index, output.Handle());
+    // Never the open archive itself; and a copy that fails leaves what was at
+    // the path before.
+    WriteWholeFile(outputPath, &FStream, [&](int output) { WriteEntryTo(index, output); });
 }
 
 void TRcfReader::WriteEntryTo(std::int32_t index, int output) const {

@@ -42,7 +42,8 @@ class TRcfReader {
     // The whole entry (a copy), for tools that show offsets and idents.
     TFileEntry Entry(std::int32_t index) const;
 
-    // Writes the entry's bytes into a newly created (or truncated) file.
+    // Writes the entry's bytes into a file at `outputPath`, whole or not at
+    // all (WriteWholeFile): a failure leaves what was there before.
     void ExtractFile(std::int32_t index, const std::string& outputPath) const;
 
     // Writes the entry's bytes at the current position of `output`, an open

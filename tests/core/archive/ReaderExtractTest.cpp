@@ -52,7 +52,7 @@ TEST_F(ReaderExtract, ExistingLongerFileIsReplacedAndEmptyEntryEmptiesIt) {
     EXPECT_EQ(rcftest::ReadBytes(out), "");
 }
 
-TEST_F(ReaderExtract, DataCutShortKeepsOnlyWholeChunks) {
+TEST_F(ReaderExtract, DataCutShortLeaveNoFileAndAStreamOnlyWholeChunks) {
     // Entry 0 claims 100000 bytes but the file ends 10 bytes early; entry 1 is
     // smaller than one chunk and lies wholly behind the end.
     rcftest::ArchiveDesc desc;
@@ -62,15 +62,35 @@ TEST_F(ReaderExtract, DataCutShortKeepsOnlyWholeChunks) {
     desc.Directory = {{0, dataAt, 100000}, {0, dataAt + 100000, 500}};
     desc.Blobs.emplace_back(dataAt, Pattern(100000 - 10));
     reader.Open(WriteArchive(dir, rcftest::Build(desc)));
+    // A file that was there stays as it was; none is left where none was.
     const std::string big = dir.File("big");
+    rcftest::WriteBytes(big, "before");
     EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, big); }), "Stream-Lesefehler");
-    EXPECT_EQ(rcftest::ReadBytes(big), Pattern(100000).substr(0, 61440));
+    EXPECT_EQ(rcftest::ReadBytes(big), "before");
     const std::string small = dir.File("small");
     EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(1, small); }), "Stream-Lesefehler");
-    EXPECT_EQ(rcftest::ReadBytes(small), "");
+    EXPECT_FALSE(std::filesystem::exists(small));
+    EXPECT_TRUE(PartFilesIn(dir.Path()).empty());
+    std::string error;
+    EXPECT_EQ(StreamedBytes(reader, 0, dir.File("stream-big"), error), Pattern(100000).substr(0, 61440));
+    EXPECT_EQ(error, "Stream-Lesefehler");
+    EXPECT_EQ(StreamedBytes(reader, 1, dir.File("stream-small"), error), "");
+    EXPECT_EQ(error, "Stream-Lesefehler");
     // The archive stays usable after a failed extraction.
     EXPECT_TRUE(reader.IsOpen());
     EXPECT_EQ(reader.FileName(1), "small");
+}
+
+// The file at the chosen name is replaced as a name: another name of the
+// same file (a hard link) keeps the old bytes.
+TEST_F(ReaderExtract, AHardLinkOfTheReplacedFileKeepsItsBytes) {
+    OpenWith({{"a.txt", "new bytes"}});
+    const std::string target = dir.File("a.txt");
+    rcftest::WriteBytes(target, "old");
+    ASSERT_EQ(::link(target.c_str(), dir.File("other-name.txt").c_str()), 0);
+    reader.ExtractFile(0, target);
+    EXPECT_EQ(rcftest::ReadBytes(target), "new bytes");
+    EXPECT_EQ(rcftest::ReadBytes(dir.File("other-name.txt")), "old");
 }
 
 TEST_F(ReaderExtract, RefusesToOverwriteTheOpenArchiveByAnyName) {
@@ -156,7 +176,7 @@ TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {
     EXPECT_FALSE(DirectoryExists(dir.File("missing")));
 }
 
-TEST_F(ReaderExtract, WriteFailureKeepsWhatTheFileSystemTook) {
+TEST_F(ReaderExtract, AWriteFailureLeavesTheFileThatWasThere) {
     // A file-size limit makes the file system refuse bytes past `limit`, a
     // real short write in the middle of a chunk.
     struct Case {
@@ -165,6 +185,7 @@ TEST_F(ReaderExtract, WriteFailureKeepsWhatTheFileSystemTook) {
     for (const Case c : {Case{200000, 100000}, Case{3u << 20, (3u << 19) + 7}}) {
         OpenWith({{"big", Pattern(c.Size)}});
         const std::string out = dir.File("limited" + std::to_string(c.Size));
+        rcftest::WriteBytes(out, "before");
         struct rlimit saved {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -175,11 +196,12 @@ TEST_F(ReaderExtract, WriteFailureKeepsWhatTheFileSystemTook) {
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(message, "Stream-Schreibfehler") << c.Size;
-        EXPECT_EQ(rcftest::ReadBytes(out), Pattern(c.Size).substr(0, c.Limit)) << c.Size;
+        EXPECT_EQ(rcftest::ReadBytes(out), "before") << c.Size;
+        EXPECT_TRUE(PartFilesIn(dir.Path()).empty()) << c.Size;
     }
 }
 
-TEST_F(ReaderExtract, LargeEntryCutShortKeepsOnlyWholeChunks) {
+TEST_F(ReaderExtract, LargeEntryCutShortLeavesNoFileAndAStreamOnlyWholeChunks) {
     // The file ends `available` bytes into an entry of a bit over 3 MiB that
     // starts at an odd position.
     const std::size_t size = (3u << 20) + 5;
@@ -195,7 +217,11 @@ TEST_F(ReaderExtract, LargeEntryCutShortKeepsOnlyWholeChunks) {
         reader.Open(WriteArchive(dir, rcftest::Build(desc)));
         const std::string out = dir.File("big" + std::to_string(available));
         EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, out); }), "Stream-Lesefehler") << available;
-        EXPECT_EQ(rcftest::ReadBytes(out), Pattern(size).substr(0, available / 61440 * 61440)) << available;
+        EXPECT_FALSE(std::filesystem::exists(out)) << available;
+        std::string error;
+        EXPECT_EQ(StreamedBytes(reader, 0, out, error), Pattern(size).substr(0, available / 61440 * 61440))
+            << available;
+        EXPECT_EQ(error, "Stream-Lesefehler") << available;
     }
 }
 

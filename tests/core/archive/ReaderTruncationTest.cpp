@@ -60,16 +60,23 @@ TEST(ReaderTruncation, EveryCutEitherFailsCleanlyOrKeepsOnlyBytesOfThisFile) {
             << length;
         for (std::int32_t i = 0; i < reader.Count(); ++i) {
             const std::string out = dir.File("out");
+            std::filesystem::remove(out);
             const std::string& data = files[static_cast<std::size_t>(i)].Data;
             try {
                 reader.ExtractFile(i, out);
                 EXPECT_EQ(rcftest::ReadBytes(out), data) << length;
             } catch (const EReadError&) {
-                const std::string got = rcftest::ReadBytes(out);
+                // Whole or none: nothing under the name, and a stream gets
+                // the whole chunks before the cut.
+                EXPECT_FALSE(std::filesystem::exists(out)) << length;
+                std::string error;
+                const std::string got = StreamedBytes(reader, i, out, error);
+                EXPECT_EQ(error, "Stream-Lesefehler") << length;
                 EXPECT_EQ(got.size() % 61440, 0u) << length;
                 EXPECT_EQ(got, data.substr(0, got.size())) << length;
             }
         }
+        EXPECT_TRUE(PartFilesIn(dir.Path()).empty()) << length;
     }
     // Exactly the cuts that keep every name open.
     EXPECT_EQ(opened, expectedOpened);
