@@ -76,9 +76,9 @@ TExistingFileAnswer TQtDialogs::AskExistingFile(QWidget* parent, const QString& 
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(QStringLiteral("Overwrite it with the file from the archive?"));
     QPushButton* overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::AcceptRole);
-    QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
+    QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::ActionRole);
     QPushButton* keepBoth = box.addButton(QStringLiteral("&Keep both"), QMessageBox::ActionRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(skip);
     box.setEscapeButton(cancel);
     auto* remaining = new QCheckBox(QStringLiteral("&Do this for the remaining files"), &box);
