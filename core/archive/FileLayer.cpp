@@ -255,6 +255,11 @@ bool NoReplaceUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// File systems that cannot make a file without a name answer so.
+bool UnnamedFilesUnsupported(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
 // File systems without hard links (FAT, some FUSE ones) answer so.
 bool NoLinks(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
@@ -263,9 +268,17 @@ bool NoLinks(int error) {
 } // namespace
 
 TPartFile TPartFile::CreateIn(int folder, const std::string& shownPath) {
+    // A file without a name first, where the file system makes one: it costs
+    // one change of the folder fewer than a named part that is renamed, and
+    // nothing of it is left, whatever ends the process.
+    int handle;
+    do {
+        handle = ::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle >= 0) return TPartFile(folder, std::string(), TFile(handle, 0, 0));
+    if (!UnnamedFilesUnsupported(errno)) throw EFCreateError(shownPath, errno);
     for (;;) {
         std::string name = PartFileName();
-        int handle;
         do {
             handle = ::openat(folder, name.c_str(), kPartFileFlags, 0666);
         } while (handle < 0 && errno == EINTR);
@@ -290,7 +303,23 @@ void TPartFile::Discard() {
     FName.clear();
 }
 
+int TPartFile::LinkUnnamed(const std::string& name) const {
+    if (::linkat(FFile.Handle(), "", FFolder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    // Kernels that keep AT_EMPTY_PATH to privileged callers reach the file
+    // through its entry in /proc instead.
+    if (errno != ENOENT && errno != EPERM) return errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(FFile.Handle());
+    return ::linkat(AT_FDCWD, self.c_str(), FFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPath) {
+    if (FName.empty() && FFile.IsOpen()) {
+        const int error = LinkUnnamed(name);
+        if (error == EEXIST) return false;
+        if (error != 0) throw EFCreateError(shownPath, error);
+        FFile.Close();
+        return true;
+    }
     if (::renameat2(FFolder, FName.c_str(), FFolder, name.c_str(), RENAME_NOREPLACE) == 0) {
         FName.clear();
         FFile.Close();
@@ -315,6 +344,13 @@ bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPat
 }
 
 void TPartFile::PlaceReplacing(const std::string& name, const std::string& shownPath) {
+    // A file without a name replaces another only through a name of its own.
+    while (FName.empty() && FFile.IsOpen()) {
+        std::string part = PartFileName();
+        const int error = LinkUnnamed(part);
+        if (error == 0) FName = std::move(part);
+        if (error != 0 && error != EEXIST) throw EFCreateError(shownPath, error);
+    }
     if (::renameat(FFolder, FName.c_str(), FFolder, name.c_str()) != 0) throw EFCreateError(shownPath, errno);
     FName.clear();
     FFile.Close();

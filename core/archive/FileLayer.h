@@ -94,12 +94,13 @@ class TFile {
     std::uint64_t FSizeAtOpen = 0;
 };
 
-// A file being written under a temporary name in an open folder, put under
-// its final name only once it is whole: a file under its final name is then
-// never a part. The temporary name (".vaultscope-PID-N.part") says what the
-// file is and has a fixed length, so it fits wherever the final name does.
-// Unless placed, the file is removed when this object goes, whatever ended the
-// write; only a process killed outright leaves it behind.
+// A file being written in an open folder, put under its final name only once
+// it is whole: a file under its final name is then never a part. Where the
+// file system can, the file has no name at all until it is placed, and a
+// process killed outright leaves nothing; elsewhere it is written under a
+// temporary name (".vaultscope-PID-N.part"), which says what the file is and
+// has a fixed length, so it fits wherever the final name does. Unless placed,
+// the file is removed when this object goes, whatever ended the write.
 class TPartFile {
   public:
     // Creates the file new in `folder` (nothing existing is opened);
@@ -112,6 +113,7 @@ class TPartFile {
     TPartFile& operator=(const TPartFile&) = delete;
 
     int Handle() const { return FFile.Handle(); }
+    // Empty while the file has no name.
     const std::string& TemporaryName() const { return FName; }
 
     // Puts the file at `name` in its folder unless something stands there
@@ -126,10 +128,14 @@ class TPartFile {
     void Discard();
 
   private:
+    // Gives the file without a name the entry `name` of its folder: 0, or the
+    // errno (EEXIST when something stands there).
+    int LinkUnnamed(const std::string& name) const;
+
     TPartFile(int folder, std::string name, TFile file)
         : FFolder(folder), FName(std::move(name)), FFile(std::move(file)) {}
     int FFolder;
-    std::string FName; // empty once placed or removed
+    std::string FName; // empty while the file has no name, and once placed or removed
     TFile FFile;
 };
 
