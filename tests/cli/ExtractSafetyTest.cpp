@@ -1,3 +1,4 @@
+#include "testing/FileSizeLimit.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/HeldTerminal.h"
 #include "tests/core/extract/ExtractFixture.h"
@@ -111,28 +112,7 @@ TEST(ExtractOddNames, NamesTheHostCannotTakeArePassedOverWithTheirReason) {
     EXPECT_EQ(extracttest::ListTree(dest), (Contents{{"ok1.txt", "one"}, {"ok2.txt", "two"}}));
 }
 
-// Writes above this size fail with EFBIG in this process and the programs it
-// starts; SIGXFSZ is ignored so that the write returns instead.
-class TFileSizeLimit {
-  public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = FSaved;
-        lowered.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) throw std::runtime_error("cannot lower RLIMIT_FSIZE");
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSavedHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-  private:
-    rlimit FSaved{};
-    void (*FSavedHandler)(int) = nullptr;
-};
+using rcftest::TFileSizeLimit;
 
 constexpr rlim_t kSizeLimit = 100000;
 

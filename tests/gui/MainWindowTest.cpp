@@ -45,7 +45,6 @@ using guitest::TWindowParts;
 
 [[maybe_unused]] auto* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
-[[maybe_unused]] auto* const kUserFolders = ::testing::AddGlobalTestEnvironment(new guitest::TOwnUserFolders);
 
 // The fake dialogs, with the extraction commands seen by the dialog each one
 // opens first: "save NAME" for the save dialog proposing NAME, "folder" for

@@ -23,7 +23,6 @@ using guitest::TFakeDialogs;
 
 [[maybe_unused]] auto* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
-[[maybe_unused]] auto* const kUserFolders = ::testing::AddGlobalTestEnvironment(new guitest::TOwnUserFolders);
 
 class RecentWindowTest : public ::testing::Test {
   protected:

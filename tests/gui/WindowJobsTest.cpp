@@ -41,7 +41,6 @@ using guitest::TWindowParts;
 
 [[maybe_unused]] auto* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new guitest::TQtEnvironment<QApplication>);
-[[maybe_unused]] auto* const kUserFolders = ::testing::AddGlobalTestEnvironment(new guitest::TOwnUserFolders);
 
 // Entries in folders of 10: filing them takes long enough for the status line
 // to be refreshed several times meanwhile, and a load asked to stop notices

@@ -85,26 +85,4 @@ inline void LoadAndWait(TfrmMain& window, const std::string& path) {
     ASSERT_TRUE(WaitIdle(window)) << "the load of " << path << " did not end";
 }
 
-// Gives the test process user folders of its own. The window keeps choices
-// for its next start (whether the preview pane shows) in the user's config
-// folder, which Qt's test mode shares between all test processes: a test
-// binary running beside another would start with the other's choices.
-class TOwnUserFolders final : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        FHome = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(FHome->isValid());
-        FPrevious = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(FHome->path()));
-    }
-    void TearDown() override {
-        qputenv("HOME", FPrevious);
-        FHome.reset();
-    }
-
-  private:
-    std::unique_ptr<QTemporaryDir> FHome;
-    QByteArray FPrevious;
-};
-
 } // namespace guitest

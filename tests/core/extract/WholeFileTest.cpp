@@ -1,6 +1,7 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
 #include "core/extract/ExtractEngine.h"
+#include "testing/FileSizeLimit.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,29 +75,7 @@ std::string Outcome(const std::function<void()>& run) {
     return {};
 }
 
-// Writes above this size fail with EFBIG while it is set; SIGXFSZ is ignored
-// so that the write returns instead of ending the process. Any user may
-// lower their own limit and raise it back.
-class TFileSizeLimit {
-  public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = FSaved;
-        lowered.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) throw std::runtime_error("cannot lower RLIMIT_FSIZE");
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSavedHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-  private:
-    rlimit FSaved{};
-    void (*FSavedHandler)(int) = nullptr;
-};
+using rcftest::TFileSizeLimit;
 
 constexpr rlim_t kSizeLimit = 200000;
 constexpr int kSpreadFiles = 16;
