@@ -3,6 +3,7 @@
 // would need the toolkit's default platform to reach a display, and fail.
 // Cases that do need the QApplication name a headless platform themselves.
 #include "core/Version.h"
+#include "testing/ChildProcess.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
@@ -40,18 +41,6 @@ struct TRun {
     std::string Err;
 };
 
-class TSpawnActions {
-  public:
-    TSpawnActions() { posix_spawn_file_actions_init(&FActions); }
-    ~TSpawnActions() { posix_spawn_file_actions_destroy(&FActions); }
-    TSpawnActions(const TSpawnActions&) = delete;
-    TSpawnActions& operator=(const TSpawnActions&) = delete;
-    posix_spawn_file_actions_t* Get() { return &FActions; }
-
-  private:
-    posix_spawn_file_actions_t FActions;
-};
-
 std::vector<std::string> ChildEnvironment(TDisplay display) {
     const std::vector<std::string> removed = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
     std::vector<std::string> kept;
@@ -80,7 +69,7 @@ int WaitFor(pid_t pid) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        if (done == pid) return rcftest::ExitCodeOf(status);
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -95,7 +84,7 @@ TRun RunApp(const std::vector<std::string>& args, TDisplay display) {
     rcftest::TempDir capture;
     const std::string out = capture.File("out");
     const std::string err = capture.File("err");
-    TSpawnActions actions;
+    rcftest::TSpawnActions actions;
     posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.Get(), 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(actions.Get(), 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

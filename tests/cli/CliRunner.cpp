@@ -1,5 +1,7 @@
 #include "tests/cli/CliRunner.h"
 
+#include "testing/ChildProcess.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
@@ -12,17 +14,8 @@ extern char** environ;
 namespace clitest {
 namespace {
 
-class TSpawnActions {
-  public:
-    TSpawnActions() { posix_spawn_file_actions_init(&FActions); }
-    ~TSpawnActions() { posix_spawn_file_actions_destroy(&FActions); }
-    TSpawnActions(const TSpawnActions&) = delete;
-    TSpawnActions& operator=(const TSpawnActions&) = delete;
-    posix_spawn_file_actions_t* Get() { return &FActions; }
-
-  private:
-    posix_spawn_file_actions_t FActions;
-};
+using rcftest::ReadAll;
+using rcftest::TSpawnActions;
 
 pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
     std::vector<std::string> all{VS_CLI_PATH};
@@ -37,25 +30,6 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* ac
     return pid;
 }
 
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
-    // A signal is no exit status; -signal keeps it apart from all of them.
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-std::string ReadAll(int handle) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(handle, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return text; // a terminal whose other side closed says EIO
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 } // namespace
 
 TRun RunCli(const std::vector<std::string>& args) {
@@ -67,7 +41,7 @@ TRun RunCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(actions.Get(), 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(actions.Get(), 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     TRun run;
-    run.ExitCode = WaitFor(Spawn(args, actions.Get()));
+    run.ExitCode = rcftest::WaitForChild(Spawn(args, actions.Get()));
     run.Out = rcftest::ReadBytes(out);
     run.Err = rcftest::ReadBytes(err);
     return run;
@@ -90,7 +64,7 @@ TRun RunCliOnTerminal(const std::vector<std::string>& args) {
     // Read while the program runs, so a full terminal buffer never stalls it.
     run.Err = ReadAll(master);
     close(master);
-    run.ExitCode = WaitFor(pid);
+    run.ExitCode = rcftest::WaitForChild(pid);
     run.Out = rcftest::ReadBytes(out);
     return run;
 }

@@ -1,5 +1,7 @@
 #include "tests/cli/HeldTerminal.h"
 
+#include "testing/ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -32,24 +34,6 @@ bool WaitsWritingToStandardError(pid_t pid) {
         if (line.rfind(kWritingToStandardError, 0) == 0) return true;
     }
     return false;
-}
-
-std::string ReadAll(int handle) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(handle, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return text; // a terminal whose other side closed says EIO
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 } // namespace
@@ -98,9 +82,9 @@ TRun RunCliSignalledAtFirstAnnouncement(const std::vector<std::string>& args, in
     if (held) kill(pid, signal);
     tcflow(slave, TCOON);
     close(slave);
-    run.Err = ReadAll(master);
+    run.Err = rcftest::ReadAll(master);
     close(master);
-    if (held) run.ExitCode = WaitFor(pid);
+    if (held) run.ExitCode = rcftest::WaitForChild(pid);
     run.Out = rcftest::ReadBytes(out);
     return run;
 }
