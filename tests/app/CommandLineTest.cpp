@@ -192,6 +192,10 @@ TEST(AppCommandLine, WrongUsageIsRefusedWithItsMessage) {
         // An option unknown to the program may be the toolkit's, so only the
         // QApplication, which takes the toolkit's away, can refuse it.
         {{"--no-such-option"}, TDisplay::Offscreen, "Unknown option 'no-such-option'."},
+        // With no window system at all, nothing could take the toolkit's
+        // options: the program refuses an unknown one itself.
+        {{"--no-such-option"}, TDisplay::None, "Unknown option 'no-such-option'."},
+        {{"-style", "fusion"}, TDisplay::None, "Unknown option"},
         {{"--no-such-option", "--version"}, TDisplay::Offscreen, "Unknown option 'no-such-option'."},
         {{"-platform", "offscreen", "--no-such-option"}, TDisplay::None, "Unknown option 'no-such-option'."},
     };
