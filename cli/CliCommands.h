@@ -13,8 +13,13 @@
 // as ECliError. Every command reads the archive's names in the code page of
 // its Encoding.
 
+// list, info and tree take several archives and host folders, as
+// ArchivesOfArguments reads them, and run over each in turn: one that cannot be
+// read is reported and the others still run, and the exit status is the worst
+// of theirs.
+
 struct TListOptions {
-    std::string Archive;
+    std::vector<std::string> Archives; // ARCHIVE|FOLDER...
     ECodePage Encoding = ECodePage::Windows1252;
     bool Long = false;
     bool Json = false;
@@ -33,7 +38,7 @@ struct TCatOptions {
 TExitCode RunCat(const TCatOptions& options);
 
 struct TInfoOptions {
-    std::string Archive;
+    std::vector<std::string> Archives; // ARCHIVE|FOLDER...
     ECodePage Encoding = ECodePage::Windows1252;
     bool Check = false;
     bool All = false;
@@ -41,13 +46,16 @@ struct TInfoOptions {
 TExitCode RunInfo(const TInfoOptions& options);
 
 struct TTreeOptions {
-    std::string Archive;
+    std::vector<std::string> Archives; // ARCHIVE|FOLDER...
     ECodePage Encoding = ECodePage::Windows1252;
 };
 TExitCode RunTree(const TTreeOptions& options);
 
 struct TExtractOptions {
-    std::string Archive;
+    std::string Archive; // the ARCHIVE DEST form
+    // The -o DEST form: ARCHIVE|FOLDER..., as list reads them, each archive into
+    // a folder of its own below Destination; empty in the ARCHIVE DEST form.
+    std::vector<std::string> Sources;
     ECodePage Encoding = ECodePage::Windows1252;
     std::string Destination;
     std::vector<std::string> Folders; // UTF-8 archive paths; empty: every entry
@@ -58,6 +66,8 @@ struct TExtractOptions {
     unsigned Jobs = 0;                               // threads that write files; 0: one per processor
     TExistingFile Existing = TExistingFile::Replace; // --overwrite
 };
+// In the -o form an archive that cannot be extracted is reported and the
+// others still run; the exit status is the worst of theirs.
 // SIGINT, SIGTERM and SIGHUP end an extraction cleanly: the files in hand are
 // finished or dropped, none is left half written, and the exit status is
 // 128 + the signal's number.

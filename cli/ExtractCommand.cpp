@@ -1,3 +1,4 @@
+#include "cli/ArchiveArguments.h"
 #include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
@@ -5,13 +6,16 @@
 #include "cli/ProgressBar.h"
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
+#include "core/archive/NameCodec.h"
 #include "core/extract/ExtractEngine.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iterator>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -152,13 +156,17 @@ std::int64_t FileTotal(TArchive& archive, const std::vector<const TDirectoryNode
     return total;
 }
 
-void ReportFailures(std::vector<TEntryFailure>& failures, const TArchive& archive) {
+// Opens each message of one archive's run; empty in the ARCHIVE DEST form.
+using TMessagePrefix = std::string;
+
+void ReportFailures(std::vector<TEntryFailure>& failures, const TArchive& archive,
+                    const TMessagePrefix& prefix) {
     if (failures.empty()) return;
     // Each run's are in index order already; several folders interleave them.
     std::stable_sort(failures.begin(), failures.end(),
                      [](const TEntryFailure& a, const TEntryFailure& b) { return a.Index < b.Index; });
-    std::string message = std::to_string(failures.size()) + (failures.size() == 1 ? " entry" : " entries") +
-                          " could not be extracted:";
+    std::string message = prefix + std::to_string(failures.size()) +
+                          (failures.size() == 1 ? " entry" : " entries") + " could not be extracted:";
     for (const TEntryFailure& failure : failures)
         message += "\n#" + std::to_string(failure.Index) + " " +
                    QuotedName(archive.Reader().FileNameView(failure.Index), archive.Names()) + ": " +
@@ -170,16 +178,16 @@ void ReportFailures(std::vector<TEntryFailure>& failures, const TArchive& archiv
 
 // What --overwrite skip and rename did, so that no one takes a skipped file
 // for a new one.
-void ReportExisting(const TExtractReport& report) {
-    if (const std::string skipped = SkippedMessage(report); !skipped.empty()) ShowMessage(skipped);
-    if (const std::string renamed = RenamedMessage(report); !renamed.empty()) ShowMessage(renamed);
+void ReportExisting(const TExtractReport& report, const TMessagePrefix& prefix) {
+    if (const std::string skipped = SkippedMessage(report); !skipped.empty()) ShowMessage(prefix + skipped);
+    if (const std::string renamed = RenamedMessage(report); !renamed.empty()) ShowMessage(prefix + renamed);
 }
 
 // Everything a run has to say besides the files it wrote, also when an error
 // ended it.
-void ReportRun(const TExtractReport& report) {
-    if (!report.PassedOver.empty()) ShowMessage(PassedOverMessage(report));
-    ReportExisting(report);
+void ReportRun(const TExtractReport& report, const TMessagePrefix& prefix) {
+    if (!report.PassedOver.empty()) ShowMessage(prefix + PassedOverMessage(report));
+    ReportExisting(report, prefix);
 }
 
 // The entries --match takes; none is a failure, found before anything is written.
@@ -196,31 +204,30 @@ std::vector<std::int32_t> MatchedEntries(TArchive& archive, const std::vector<TN
     return entries;
 }
 
-} // namespace
-
-TExitCode RunExtract(const TExtractOptions& options) {
-    if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
+// One archive's extraction into `destination`, with every option; adds the
+// files it wrote to `written`, also when an error ends it.
+TExitCode ExtractArchive(const std::string& path, const std::string& destination,
+                         const std::vector<TNamePattern>& patterns, const TExtractOptions& options,
+                         const TMessagePrefix& prefix, std::int64_t& written) {
     TArchive archive;
     archive.SetCodePage(options.Encoding);
-    const std::vector<TNamePattern> patterns =
-        CompileMatchPatterns(options.Match, options.CaseSensitive, archive.Names());
-    archive.Load(options.Archive);
+    archive.Load(path);
     // Unknown folders, and patterns that match nothing, are refused before anything is written.
     const std::vector<const TDirectoryNode*> nodes = FindFolders(archive, options);
     const std::vector<std::int32_t> matched =
         patterns.empty() ? std::vector<std::int32_t>{} : MatchedEntries(archive, patterns, options);
 
-    ForceDirectories(options.Destination);
-    if (!DirectoryExists(options.Destination))
-        throw ECliError("the destination folder \"" + PrintableText(options.Destination) +
-                        "\" cannot be created");
+    ForceDirectories(destination);
+    if (!DirectoryExists(destination))
+        throw ECliError("the destination folder \"" + PrintableText(destination) + "\" cannot be created");
 
     TProgressBar progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1,
                           patterns.empty() ? FileTotal(archive, nodes)
                                            : static_cast<std::int64_t>(matched.size()));
-    TExtraction extraction(archive, options, progress);
+    TExtractOptions archiveOptions = options;
+    archiveOptions.Destination = destination;
+    TExtraction extraction(archive, archiveOptions, progress);
     TExtractTotals totals;
-    const TStopSignals signals;
     try {
         if (!patterns.empty())
             extraction.Matching(matched, totals);
@@ -230,21 +237,94 @@ TExitCode RunExtract(const TExtractOptions& options) {
             if (TStopSignals::Caught() == 0) extraction.Folder(*node, totals);
     } catch (...) {
         progress.Finish();
-        ReportRun(totals.Report);
+        written += totals.Report.Written;
+        ReportRun(totals.Report, prefix);
         throw;
     }
     progress.Finish();
+    written += totals.Report.Written;
 
-    ReportRun(totals.Report);
-    ReportFailures(totals.Report.Failures, archive);
-    // A signal that came after the last file still asked to stop: the caller
-    // learns that it did, with what was written by then.
-    if (const int signal = TStopSignals::Caught(); signal != 0) {
-        const std::int32_t written = totals.Report.Written;
-        ShowMessage("Interrupted: " + std::to_string(written) + (written == 1 ? " file" : " files") +
-                    " written");
-        return static_cast<TExitCode>(kSignalExitBase + signal);
-    }
+    ReportRun(totals.Report, prefix);
+    ReportFailures(totals.Report.Failures, archive, prefix);
     return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() ? TExitCode::Ok
                                                                               : TExitCode::Incomplete;
+}
+
+// The folder below DEST that each archive of the -o form goes to: its file
+// name without .rcf, and NAME (2), NAME (3) ... for the next archives of the
+// same name, which stand in other folders or were named twice.
+class TArchiveFolderNames {
+  public:
+    std::string Next(const std::string& archive) {
+        std::string base = std::filesystem::path(archive).filename().string();
+        if (base.size() > 4) {
+            std::string extension = base.substr(base.size() - 4);
+            std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            });
+            // "..rcf" and "...rcf" would name DEST itself or its parent.
+            if (extension == ".rcf" && base.find_first_not_of('.') < base.size() - 4)
+                base.resize(base.size() - 4);
+        }
+        std::string name = base;
+        for (int number = 2; !FTaken.insert(name).second; ++number)
+            name = base + " (" + std::to_string(number) + ")";
+        return name;
+    }
+
+  private:
+    std::set<std::string> FTaken;
+};
+
+// An interrupted run says so, with what was written by then.
+TExitCode Interrupted(int signal, std::int64_t written) {
+    ShowMessage("Interrupted: " + std::to_string(written) + (written == 1 ? " file" : " files") + " written");
+    return static_cast<TExitCode>(kSignalExitBase + signal);
+}
+
+TExitCode ExtractEach(const std::vector<TNamePattern>& patterns, const TExtractOptions& options) {
+    const TArchiveArguments arguments = ArchivesOfArguments(options.Sources);
+    const bool several = arguments.Archives.size() > 1;
+    TArchiveFolderNames folderNames;
+    std::int64_t written = 0;
+    std::vector<std::string> failed;
+    TExitCode worst = arguments.Incomplete ? TExitCode::Failure : TExitCode::Ok;
+    for (const std::string& path : arguments.Archives) {
+        if (TStopSignals::Caught() != 0) break;
+        const std::string destination =
+            (std::filesystem::path(options.Destination) / folderNames.Next(path)).string();
+        const TMessagePrefix prefix = several ? path + ": " : std::string();
+        const TExitCode status =
+            RunGuarded([&] { return ExtractArchive(path, destination, patterns, options, prefix, written); },
+                       several ? path : "");
+        if (status == TExitCode::Failure || status == TExitCode::Usage) failed.push_back(path);
+        worst = WorseExit(worst, status);
+    }
+    if (several && !failed.empty()) {
+        std::string message = std::to_string(failed.size()) + " of " +
+                              std::to_string(arguments.Archives.size()) + " archives could not be extracted:";
+        for (const std::string& path : failed)
+            message += "\n" + path;
+        ShowMessage(message);
+    }
+    if (const int signal = TStopSignals::Caught(); signal != 0) return Interrupted(signal, written);
+    return worst;
+}
+
+} // namespace
+
+TExitCode RunExtract(const TExtractOptions& options) {
+    if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
+    const std::vector<TNamePattern> patterns =
+        CompileMatchPatterns(options.Match, options.CaseSensitive, TNameCodec::For(options.Encoding));
+    const TStopSignals signals;
+    if (!options.Sources.empty()) return ExtractEach(patterns, options);
+
+    std::int64_t written = 0;
+    const TExitCode status =
+        ExtractArchive(options.Archive, options.Destination, patterns, options, {}, written);
+    // A signal that came after the last file still asked to stop: the caller
+    // learns that it did, with what was written by then.
+    if (const int signal = TStopSignals::Caught(); signal != 0) return Interrupted(signal, written);
+    return status;
 }

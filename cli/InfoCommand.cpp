@@ -1,3 +1,4 @@
+#include "cli/ArchiveArguments.h"
 #include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
@@ -93,16 +94,19 @@ void PrintReport(TInfoPrinter& print, const TIntegrityReport& report) {
 
 } // namespace
 
-TExitCode RunInfo(const TInfoOptions& options) {
+namespace {
+
+TExitCode InfoOf(const std::string& path, const std::string& heading, const TInfoOptions& options) {
     TArchive archive;
     archive.SetCodePage(options.Encoding);
-    archive.Load(options.Archive);
+    archive.Load(path);
     TRcfReader& reader = archive.Reader();
-    const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(options.Archive), archive.Names());
+    const TIntegrityReport report = CheckIntegrity(reader, ArchiveFileSize(path), archive.Names());
 
     TStdout out;
+    out.Write(heading);
     TInfoPrinter print(archive, options, out);
-    print.Line("archive: " + options.Archive);
+    print.Line("archive: " + path);
     print.Line("file size: " + std::to_string(report.FileSize) + " bytes");
     print.Line("entries: " + std::to_string(reader.Count()));
     print.Line("folders: " + std::to_string(CountFolders(*archive.Root())));
@@ -113,4 +117,17 @@ TExitCode RunInfo(const TInfoOptions& options) {
     print.Line(findings == 0 ? "no findings" : std::to_string(findings) + " findings");
     out.Flush();
     return options.Check && findings > 0 ? TExitCode::Failure : TExitCode::Ok;
+}
+
+} // namespace
+
+TExitCode RunInfo(const TInfoOptions& options) {
+    const TArchiveArguments arguments = ArchivesOfArguments(options.Archives);
+    const bool several = arguments.Archives.size() > 1;
+    std::size_t shown = 0;
+    return RunEachArchive(arguments, [&](const std::string& path, std::size_t) {
+        const TExitCode status = InfoOf(path, several ? ArchiveHeading(path, shown) : std::string(), options);
+        ++shown;
+        return status;
+    });
 }

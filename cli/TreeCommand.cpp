@@ -1,3 +1,4 @@
+#include "cli/ArchiveArguments.h"
 #include "cli/ArchiveFolders.h"
 #include "cli/CliCommands.h"
 #include "cli/CliText.h"
@@ -5,11 +6,14 @@
 
 #include <vector>
 
-TExitCode RunTree(const TTreeOptions& options) {
+namespace {
+
+TExitCode TreeOf(const std::string& path, const std::string& heading, const TTreeOptions& options) {
     TArchive archive;
     archive.SetCodePage(options.Encoding);
-    archive.Load(options.Archive);
+    archive.Load(path);
     TStdout out;
+    out.Write(heading);
     struct TPending {
         const TDirectoryNode* Node;
         std::size_t Depth;
@@ -33,4 +37,17 @@ TExitCode RunTree(const TTreeOptions& options) {
     }
     out.Flush();
     return TExitCode::Ok;
+}
+
+} // namespace
+
+TExitCode RunTree(const TTreeOptions& options) {
+    const TArchiveArguments arguments = ArchivesOfArguments(options.Archives);
+    const bool several = arguments.Archives.size() > 1;
+    std::size_t shown = 0;
+    return RunEachArchive(arguments, [&](const std::string& path, std::size_t) {
+        const TExitCode status = TreeOf(path, several ? ArchiveHeading(path, shown) : std::string(), options);
+        ++shown;
+        return status;
+    });
 }

@@ -1,8 +1,8 @@
+#include "cli/ArchiveArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/NameEncoding.h"
 #include "cli/NameMatch.h"
 #include "core/Version.h"
-#include "core/archive/FileErrors.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,35 +11,33 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <new>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr const char* kExitCodes =
     "Exit status: 0 success, 1 failure, 2 wrong usage, 3 done but some entries "
-    "were passed over or failed (--keep-going).\n";
+    "were passed over or failed (--keep-going). Over several archives the worst of theirs, "
+    "in the order 2, 1, 3, 0.\n";
+
+constexpr const char* kArchivesHelp =
+    "RCF archives, and host folders standing for every *.rcf below them (any case, sorted by path); "
+    "one that cannot be read is reported and the others still run";
 
 constexpr const char* kInterruptedExit =
     "SIGINT, SIGTERM and SIGHUP stop an extraction cleanly, with status 130, 143 and 129.\n";
 
 // Runs one command and turns what it throws into a message and an exit status.
 int RunCommand(const std::function<TExitCode()>& command) {
-    try {
-        return static_cast<int>(command());
-    } catch (const ECoreError& error) {
-        ShowMessage(CoreErrorText(error));
-        return static_cast<int>(TExitCode::Failure);
-    } catch (const ECliError& error) {
-        ShowMessage(error.what());
-        return static_cast<int>(error.Code());
-    } catch (const std::bad_alloc&) {
-        ShowMessage(EOutOfMemory().what());
-        return static_cast<int>(TExitCode::Failure);
-    } catch (const std::exception& error) {
-        ShowMessage(error.what());
-        return static_cast<int>(TExitCode::Failure);
-    }
+    return static_cast<int>(RunGuarded(command));
+}
+
+// Wrong usage that CLI11 cannot tell: the two forms of extract share their
+// positionals.
+int UsageError(const std::string& message) {
+    ShowMessage(message);
+    ShowMessage("run with --help for the usage");
+    return static_cast<int>(TExitCode::Usage);
 }
 
 // Extraction keeps folders open between files, as many as a share of the
@@ -67,9 +65,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     TListOptions list;
-    CLI::App* listCommand =
-        app.add_subcommand("list", "Print the archive names, one per line, in entry-index order.");
-    listCommand->add_option("ARCHIVE", list.Archive, "The RCF archive")->required();
+    CLI::App* listCommand = app.add_subcommand(
+        "list", "Print the archive names, one per line, in entry-index order; over several "
+                "archives each line starts with ARCHIVE: and each --json entry has its "
+                "\"archive\".");
+    listCommand->add_option("ARCHIVE", list.Archives, kArchivesHelp)->required();
     AddEncodingOption(*listCommand, list.Encoding);
     auto* longFlag = listCommand->add_flag("-l,--long", list.Long,
                                            "Also entry index, size, offset and ident, in aligned columns");
@@ -89,29 +89,44 @@ int main(int argc, char** argv) {
 
     TTreeOptions tree;
     CLI::App* treeCommand = app.add_subcommand(
-        "tree", "Print the folder tree in the window's order, each folder with the number of its own files.");
-    treeCommand->add_option("ARCHIVE", tree.Archive, "The RCF archive")->required();
+        "tree", "Print the folder tree in the window's order, each folder with the number of its own files; "
+                "over several archives each tree is headed by ==> ARCHIVE <==.");
+    treeCommand->add_option("ARCHIVE", tree.Archives, kArchivesHelp)->required();
     AddEncodingOption(*treeCommand, tree.Encoding);
 
     TExtractOptions extract;
     CLI::App* extractCommand =
-        app.add_subcommand("extract", "Extract every entry, or each named folder's subtree, below DEST.");
-    extractCommand->add_option("ARCHIVE", extract.Archive, "The RCF archive")->required();
-    AddEncodingOption(*extractCommand, extract.Encoding);
-    extractCommand->add_option("DEST", extract.Destination, "Destination folder; created when missing")
+        app.add_subcommand("extract", "Extract every entry, or each named folder's subtree, below DEST. "
+                                      "The second form, extract -o DEST ARCHIVE|FOLDER..., extracts each "
+                                      "archive, and every *.rcf below each host folder, into DEST/NAME, NAME "
+                                      "being the archive's file name without .rcf (NAME (2) for the next one "
+                                      "of that name); the options apply to each.");
+    extractCommand
+        ->add_option(
+            "ARCHIVE", extract.Archive,
+            "The RCF archive; with -o, an archive or a host folder of archives, as are DEST and FOLDER")
         ->required();
-    auto* folders = extractCommand->add_option(
-        "FOLDER", extract.Folders,
-        "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
-        "data/sounds); its files land directly in DEST");
+    AddEncodingOption(*extractCommand, extract.Encoding);
+    auto* destination = extractCommand->add_option("DEST", extract.Destination,
+                                                   "Destination folder; created when missing. Not with -o");
+    std::string outputFolder;
+    auto* output = extractCommand
+                       ->add_option("-o,--output", outputFolder,
+                                    "Destination of the second form: every positional is an archive or a "
+                                    "host folder of archives, each archive extracted into DEST/NAME; one "
+                                    "that cannot be extracted is reported and the others still run")
+                       ->type_name("DEST")
+                       ->allow_extra_args(false);
+    extractCommand->add_option("FOLDER", extract.Folders,
+                               "Archive folder to extract, with backslashes or slashes ('data\\sounds' or "
+                               "data/sounds); its files land directly in DEST");
     auto* extractMatch = extractCommand
                              ->add_option("-m,--match", extract.Match,
                                           std::string(kMatchHelp) +
                                               "; each lands in DEST with its folders; exit status 1 when "
                                               "none matches")
                              ->type_name("PATTERN")
-                             ->allow_extra_args(false)
-                             ->excludes(folders);
+                             ->allow_extra_args(false);
     extractCommand
         ->add_flag("--case-sensitive", extract.CaseSensitive, "Tell upper and lower case apart in --match")
         ->needs(extractMatch);
@@ -145,8 +160,9 @@ int main(int argc, char** argv) {
 
     TInfoOptions info;
     CLI::App* infoCommand =
-        app.add_subcommand("info", "Print the counts and an integrity report of the archive.");
-    infoCommand->add_option("ARCHIVE", info.Archive, "The RCF archive")->required();
+        app.add_subcommand("info", "Print the counts and an integrity report of the archive; over several "
+                                   "archives each report is headed by ==> ARCHIVE <==.");
+    infoCommand->add_option("ARCHIVE", info.Archives, kArchivesHelp)->required();
     AddEncodingOption(*infoCommand, info.Encoding);
     infoCommand->add_flag("--check", info.Check, "Exit with status 1 when the report has any finding");
     infoCommand->add_flag("--all", info.All,
@@ -171,7 +187,21 @@ int main(int argc, char** argv) {
 
     if (listCommand->parsed()) return RunCommand([&] { return RunList(list); });
     if (treeCommand->parsed()) return RunCommand([&] { return RunTree(tree); });
-    if (extractCommand->parsed()) return RunCommand([&] { return RunExtract(extract); });
+    if (extractCommand->parsed()) {
+        if (output->count() > 0) {
+            // Every positional names an archive or a folder of them.
+            extract.Sources.push_back(extract.Archive);
+            if (destination->count() > 0) extract.Sources.push_back(extract.Destination);
+            extract.Sources.insert(extract.Sources.end(), extract.Folders.begin(), extract.Folders.end());
+            extract.Folders.clear();
+            extract.Destination = outputFolder;
+        } else if (destination->count() == 0) {
+            return UsageError("DEST is required");
+        } else if (!extract.Match.empty() && !extract.Folders.empty()) {
+            return UsageError("--match excludes FOLDER");
+        }
+        return RunCommand([&] { return RunExtract(extract); });
+    }
     if (catCommand->parsed()) return RunCommand([&] { return RunCat(cat); });
     return RunCommand([&] { return RunInfo(info); });
 }

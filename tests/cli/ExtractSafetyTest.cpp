@@ -157,27 +157,41 @@ TEST(ExtractSignals, AStopSignalEndsTheRunCleanlyWithItsStatus) {
         int Status;
     };
     const std::vector<TCase> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    // The -o form over the archive twice stops before the second one begins.
+    struct TForm {
+        bool Output;
+        std::string Below; // where the archive's files land below DEST
+    };
+    const std::vector<TForm> forms = {{false, ""}, {true, "archive/"}};
     int n = 0;
     for (const TCase& c : cases)
-        for (const char* jobs : {"1", "4"}) {
-            SCOPED_TRACE(std::string(strsignal(c.Signal)) + ", " + jobs + " jobs");
-            const std::string dest = dir.Path("out" + std::to_string(n++));
-            const auto run = clitest::RunCliSignalledAtFirstAnnouncement(
-                {"extract", "--jobs", jobs, dir.Archive(), dest}, c.Signal);
-            EXPECT_EQ(run.ExitCode, c.Status) << run.Err;
-            EXPECT_NE(run.Err.find("vaultscope-cli: Interrupted: 1 file written\r\n"), std::string::npos)
-                << run.Err;
-            int written = 0;
-            for (const auto& [path, bytes] : extracttest::ListTree(dest)) {
-                if (bytes == "<dir>") continue;
-                EXPECT_FALSE(IsPartFile(path)) << path;
-                ++written;
-                const auto wanted = bytesOf.find(path);
-                ASSERT_NE(wanted, bytesOf.end()) << path;
-                EXPECT_TRUE(bytes == wanted->second) << path << " is not whole";
+        for (const TForm& form : forms)
+            for (const char* jobs : {"1", "4"}) {
+                SCOPED_TRACE(std::string(strsignal(c.Signal)) + ", " + jobs + " jobs" +
+                             (form.Output ? ", -o" : ""));
+                const std::string dest = dir.Path("out" + std::to_string(n++));
+                const std::vector<std::string> args =
+                    form.Output ? std::vector<std::string>{"extract", "--jobs",      jobs,         "-o",
+                                                           dest,      dir.Archive(), dir.Archive()}
+                                : std::vector<std::string>{"extract", "--jobs", jobs, dir.Archive(), dest};
+                const auto run = clitest::RunCliSignalledAtFirstAnnouncement(args, c.Signal);
+                EXPECT_EQ(run.ExitCode, c.Status) << run.Err;
+                EXPECT_NE(run.Err.find("vaultscope-cli: Interrupted: 1 file written\r\n"), std::string::npos)
+                    << run.Err;
+                const auto tree = extracttest::ListTree(dest);
+                EXPECT_EQ(tree.count("archive (2)"), 0u);
+                int written = 0;
+                for (const auto& [path, bytes] : tree) {
+                    if (bytes == "<dir>") continue;
+                    EXPECT_FALSE(IsPartFile(path)) << path;
+                    ++written;
+                    ASSERT_EQ(path.rfind(form.Below, 0), 0u) << path;
+                    const auto wanted = bytesOf.find(path.substr(form.Below.size()));
+                    ASSERT_NE(wanted, bytesOf.end()) << path;
+                    EXPECT_TRUE(bytes == wanted->second) << path << " is not whole";
+                }
+                EXPECT_EQ(written, 1);
             }
-            EXPECT_EQ(written, 1);
-        }
 }
 
 } // namespace

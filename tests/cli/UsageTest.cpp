@@ -24,7 +24,7 @@ TEST(Usage, HelpAndVersionGoToStandardOutput) {
         {{"--help"}, "Usage: vaultscope-cli [OPTIONS] SUBCOMMAND"},
         {{"list", "--help"}, "Usage: vaultscope-cli list [OPTIONS] ARCHIVE"},
         {{"tree", "-h"}, "Usage: vaultscope-cli tree [OPTIONS] ARCHIVE"},
-        {{"extract", "--help"}, "Usage: vaultscope-cli extract [OPTIONS] ARCHIVE DEST [FOLDER...]"},
+        {{"extract", "--help"}, "Usage: vaultscope-cli extract [OPTIONS] ARCHIVE [DEST] [FOLDER...]"},
         {{"cat", "--help"}, "Usage: vaultscope-cli cat [OPTIONS] ARCHIVE NAME"},
         {{"info", "--help"}, "Usage: vaultscope-cli info [OPTIONS] ARCHIVE"},
     };
@@ -47,7 +47,11 @@ TEST(Usage, WrongUsageExitsTwoWithAMessageOnStandardError) {
         {"cat", dir.Archive()},
         {"extract", dir.Archive()},
         {"extract", dir.Archive(), ""},
-        {"info", dir.Archive(), "extra"},
+        {"info"},
+        {"tree"},
+        {"extract", "-o", dir.Path("out")},
+        {"extract", "-o", "", dir.Archive()},
+        {"extract", "--match", "a", dir.Archive(), dir.Path("out"), "folder"},
     };
     for (const auto& args : cases) {
         const auto run = RunCli(args);
@@ -82,6 +86,8 @@ TEST(Usage, UnreadableArchivesFailWithTheSystemsReasonOrTheReadersMessage) {
                                                    {"info", c.Archive},
                                                    {"cat", c.Archive, "a"},
                                                    {"extract", c.Archive, dir.Path("out")}}) {
+            // A host folder is a folder of archives to list, tree and info.
+            if (c.Archive == dir.Path("") && args.front() != "cat" && args.front() != "extract") continue;
             const auto run = RunCli(args);
             EXPECT_EQ(run.ExitCode, 1) << args.front() << " " << c.Archive;
             EXPECT_EQ(run.Out, "");
