@@ -46,15 +46,23 @@ void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TSt
 void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
                       std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
                       TExtractReport& report, const TExtractRunOptions& options) {
+    ExtractEntriesBelow(reader, folder, 0, entries, stepProgress, report, options);
+}
+
+void ExtractEntriesBelow(const TRcfReader& reader, std::string_view folder, std::size_t prefixLength,
+                         std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
+                         TExtractReport& report, const TExtractRunOptions& options) {
     if (options.Jobs > 1) {
         std::vector<std::vector<std::int32_t>> lists;
-        RunInParallel(reader, NormaliseDestinationFolder(folder), 0,
+        // The prefix is common to all names: grouping by the whole folder
+        // chain groups by the written one as well.
+        RunInParallel(reader, NormaliseDestinationFolder(folder), prefixLength,
                       UnitsByFolder(reader, NamesOf(options), entries, lists), stepProgress, options, report);
         return;
     }
     TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);
     for (const std::int32_t index : entries)
-        if (writer.Extract(index, 0)) break;
+        if (writer.Extract(index, prefixLength)) break;
     writer.Finish();
 }
 

@@ -128,6 +128,12 @@ void ExtractFilesTo(const TRcfReader& reader, std::string_view folder, const TSt
 void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
                       std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
                       TExtractReport& report, const TExtractRunOptions& options = {});
+// The same with the first `prefixLength` bytes of each name left out, as a
+// directory extraction of the folder they lie in leaves them out: a selection
+// of a folder's files lands where extracting that folder would put them.
+void ExtractEntriesBelow(const TRcfReader& reader, std::string_view folder, std::size_t prefixLength,
+                         std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
+                         TExtractReport& report, const TExtractRunOptions& options = {});
 
 // One message listing the entries a run passed over and why; empty when none.
 std::string PassedOverMessage(const TExtractReport& report);

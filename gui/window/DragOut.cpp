@@ -30,6 +30,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -159,8 +161,14 @@ void TDragOut::ShowPassedOver() {
 bool TDragOut::Prepare(const QModelIndex& index, TReady& ready) {
     // The commands' own conditions: an archive, and no job running.
     if (!index.isValid() || !W.ArchiveLoaded() || W.Busy()) return false;
-    if (index.model() == &W.FileListPane().Model())
-        return PrepareFile(W.FileListPane().Model().EntryIndex(index.row()), ready);
+    if (index.model() == &W.FileListPane().Model()) {
+        // A row of a selection of several carries the whole selection; any
+        // other row goes alone, as the view drags what is under the mouse.
+        const TFileListPane& list = W.FileListPane();
+        if (list.SelectedCount() > 1 && list.View().selectionModel()->isRowSelected(index.row()))
+            return PrepareFiles(list.SelectedEntries(), ready);
+        return PrepareFile(list.Model().EntryIndex(index.row()), ready);
+    }
     if (index.model() == &W.TreePane().Model())
         return PrepareFolder(TDirectoryTreeModel::NodeOf(index), ready);
     return false;
@@ -187,6 +195,37 @@ bool TDragOut::PrepareFile(std::int32_t entry, TReady& ready) {
         folder->Keep();
         ready(UrlOf(path));
     });
+    return true;
+}
+
+bool TDragOut::PrepareFiles(std::vector<std::int32_t> entries, TReady& ready) {
+    const TArchive& archive = W.Archive();
+    const TNameCodec& names = archive.Names();
+    const TDirectoryNode* below = W.ListedFolder();
+    const std::size_t prefixLength = below != nullptr ? NodePrefixLength(*below) : 0;
+    auto folder = std::make_shared<TDropFolder>(NewDropFolder());
+    // Where the engine puts each file; those it passes over are not there.
+    QStringList paths;
+    for (const std::int32_t entry : entries) {
+        const std::string name = archive.Reader().FileName(entry);
+        const std::string relative = HostRelativePath(std::string_view(name).substr(prefixLength), names);
+        if (!CheckHostRelativePath(relative)) paths << FromHost(folder->Path() + "/" + relative);
+    }
+    W.Extraction().ExtractSelectionTo(std::move(entries), below, folder->Path(),
+                                      [this, folder, paths, ready](const TExtractionController::TEnd& end) {
+                                          FPassedOver = end.PassedOver;
+                                          if (!end.Completed) return ready(nullptr);
+                                          folder->Keep();
+                                          auto data = std::make_unique<QMimeData>();
+                                          QList<QUrl> urls;
+                                          for (const QString& path : paths)
+                                              // Two entries of one name make one file.
+                                              if (QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+                                                  QFileInfo(path).isFile() && !urls.contains(url))
+                                                  urls << url;
+                                          data->setUrls(urls);
+                                          ready(std::move(data));
+                                      });
     return true;
 }
 

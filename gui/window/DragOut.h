@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAbstractItemView;
 class QLockFile;
@@ -17,7 +18,7 @@ class QTemporaryDir;
 class TfrmMain;
 struct TDirectoryNode;
 
-// Lets the user drag a file out of the file list, or a folder out of the tree,
+// Lets the user drag a file or a selection of files out of the file list, or a folder out of the tree,
 // onto any program that takes file URLs. The bytes are extracted first, when a
 // drag gesture really starts, by the commands' own extraction job with every
 // rule of the engine, into a fresh folder of the drag folder; the drag itself
@@ -40,17 +41,18 @@ class TDragOut final : public QObject {
     TDragOut& operator=(const TDragOut&) = delete;
 
     // Receives what a drag carries once it is extracted: the URL of the file
-    // or folder, or null when the extraction was cancelled or failed (the
-    // error shown in the error display); then nothing is left behind.
+    // or folder, one URL for each file of a selection, or null when the extraction was cancelled or failed
+    // (the error shown in the error display); then nothing is left behind.
     using TReady = std::function<void(std::unique_ptr<QMimeData> data)>;
 
     // Starts extracting what a drag of `index` carries: its file (a list
-    // row) or its folder (a tree node). False, with nothing started, when no
+    // row), the whole selection (a row of a selection of several) or its
+    // folder (a tree node). False, with nothing started, when no
     // drag can start: no archive, a job going on, an index of neither view,
     // a name that would not stay inside its folder (listed as the commands
     // list such entries), or an error (shown in the error display).
     // Otherwise `ready` follows once the job has ended; the entries a folder
-    // extraction passed over are listed after it returns.
+    // or selection extraction passed over are listed after it returns.
     bool PrepareMimeData(const QModelIndex& index, TReady ready);
 
     // The drag folder of this run; empty until the first drag.
@@ -71,6 +73,9 @@ class TDragOut final : public QObject {
     void ShowPassedOver();
     bool Prepare(const QModelIndex& index, TReady& ready);
     bool PrepareFile(std::int32_t entry, TReady& ready);
+    // Several files of the list into one drop folder, each where extracting
+    // the listed folder would put it: one URL each.
+    bool PrepareFiles(std::vector<std::int32_t> entries, TReady& ready);
     bool PrepareFolder(const TDirectoryNode* node, TReady& ready);
     // A fresh folder of the drag folder, made first if need be.
     TDropFolder NewDropFolder();

@@ -80,6 +80,12 @@ std::shared_ptr<TExistingFileQuestion> TExtractionController::NewQuestion() {
 
 void TExtractionController::ExtractSelectedFile() {
     if (!GuardArchiveLoaded()) return;
+    std::vector<std::int32_t> entries = FHost.SelectedEntries();
+    if (entries.size() > 1) {
+        const std::optional<std::string> folder = ChooseDestination();
+        if (!folder) return;
+        return ExtractSelectionTo(std::move(entries), FHost.ListedFolder(), *folder);
+    }
     const std::int32_t index = FHost.SelectedEntry();
     if (index < 0) return;
     const TArchive& archive = *FHost.LoadedArchive();
@@ -142,6 +148,19 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
         [&reader, node, folder, options](const TStepProgress& step, TExtractReport& report) {
             TDirectoryExtraction walk(reader, step, options);
             walk.ExtractTo(node, folder, report);
+        },
+        total, std::move(done));
+}
+
+void TExtractionController::ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
+                                               const std::string& folder, TDone done) {
+    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+    const std::size_t prefixLength = below != nullptr ? NodePrefixLength(*below) : 0;
+    const int total = static_cast<int>(entries.size());
+    Start(
+        [&reader, entries = std::move(entries), prefixLength, folder,
+         options = Options(NewQuestion())](const TStepProgress& step, TExtractReport& report) {
+            ExtractEntriesBelow(reader, folder, prefixLength, entries, step, report, options);
         },
         total, std::move(done));
 }

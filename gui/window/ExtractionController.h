@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class IWindowHost;
 class QWidget;
@@ -20,7 +21,8 @@ class TProgressPanel;
 struct TDirectoryNode;
 
 // The window's extraction commands: one selected file through the save
-// dialog, all files or the selected folder through the folder dialog. Each
+// dialog; several selected files, all files or the selected folder through
+// the folder dialog. Each
 // runs as a job on worker threads, as many as the machine has cores; the
 // multi-file ones with the progress panel, refreshed at screen rate, whose
 // Cancel stops the job before any further file is begun, and with a question
@@ -53,6 +55,10 @@ class TExtractionController final : public QObject {
     // entry's status line: "Extracting NAME...", then the file count.
     void ExtractEntryTo(std::int32_t index, const std::string& path, TDone done = {});
     void ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder, TDone done = {});
+    // The entries (ascending indices) each where a directory extraction of
+    // `below` would write it, or with its whole name when `below` is null.
+    void ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
+                            const std::string& folder, TDone done = {});
 
     bool Running() const;
     // Cancel: no further file is begun; the end comes as usual.

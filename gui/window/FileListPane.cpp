@@ -5,11 +5,14 @@
 #include "gui/window/ViewParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -59,6 +62,68 @@ class TWindowShortcutsFirst final : public QObject {
     const QWidget& FWindow;
 };
 
+// A double click on a row of a selection of several acts on all of it, as a
+// file manager does; the view's first click has cut the selection down to
+// that row by then, so the selection of the first press is put back.
+class TSelectionDoubleClick final : public QObject {
+  public:
+    explicit TSelectionDoubleClick(QAbstractItemView& view) : QObject(&view), FView(view) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            const QModelIndex at = FView.indexAt(mouse.position().toPoint());
+            QItemSelectionModel& selection = *FView.selectionModel();
+            FRestoreOnRelease = false;
+            // The second press of a double click finds its row alone; a later
+            // click on it is a click of its own.
+            if (at.isValid() && at.row() == FRow && !FKept.isEmpty() &&
+                mouse.timestamp() - FPressTime <= static_cast<quint64>(QApplication::doubleClickInterval()))
+                break;
+            FKept = {};
+            FRow = -1;
+            if (mouse.button() == Qt::LeftButton && mouse.modifiers() == Qt::NoModifier && at.isValid() &&
+                selection.isRowSelected(at.row()) && selection.selectedRows().size() > 1) {
+                FKept = selection.selection();
+                FRow = at.row();
+                FPressTime = mouse.timestamp();
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            const QModelIndex at = FView.indexAt(mouse.position().toPoint());
+            if (!FKept.isEmpty() && at.isValid() && at.row() == FRow) {
+                FView.selectionModel()->select(FKept, QItemSelectionModel::ClearAndSelect);
+                FRestoreOnRelease = true;
+            }
+            FKept = {};
+            FRow = -1;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            // The view would cut the selection down once more.
+            if (FRestoreOnRelease) {
+                FRestoreOnRelease = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QAbstractItemView& FView;
+    QItemSelection FKept;
+    int FRow = -1;
+    quint64 FPressTime = 0;
+    bool FRestoreOnRelease = false;
+};
+
 bool IsEnter(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.modifiers() == Qt::NoModifier;
 }
@@ -100,7 +165,7 @@ TFileListPane::TFileListPane(const TWordSortCollator& collator, QWidget* parent)
     lvFiles->setCornerButtonEnabled(false);
     lvFiles->setTabKeyNavigation(false);
     lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvFiles->setMinimumWidth(30);
     // Rows of one height that the header never measures: it then keeps no
@@ -164,6 +229,8 @@ TFileListPane::TFileListPane(const TWordSortCollator& collator, QWidget* parent)
         return true;
     }));
     OnDoubleClick(lvFiles->viewport(), [this] { emit ListDoubleClicked(); });
+    // Installed last, it sees a double click before the handler above.
+    lvFiles->viewport()->installEventFilter(new TSelectionDoubleClick(*lvFiles));
     connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectionChanged(); });
 }
@@ -175,8 +242,27 @@ QAbstractItemView& TFileListPane::View() const {
 }
 
 std::int32_t TFileListPane::SelectedEntryIndex() const {
-    const QModelIndexList selected = lvFiles->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : FModel->EntryIndex(selected.first().row());
+    const QItemSelectionModel& selection = *lvFiles->selectionModel();
+    const QModelIndex current = lvFiles->currentIndex();
+    if (current.isValid() && selection.isRowSelected(current.row())) return FModel->EntryIndex(current.row());
+    const QModelIndexList selected = selection.selectedRows();
+    if (selected.isEmpty()) return -1;
+    const auto first =
+        std::min_element(selected.begin(), selected.end(),
+                         [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return FModel->EntryIndex(first->row());
+}
+
+std::vector<std::int32_t> TFileListPane::SelectedEntries() const {
+    std::vector<std::int32_t> entries;
+    for (const QModelIndex& row : lvFiles->selectionModel()->selectedRows())
+        entries.push_back(FModel->EntryIndex(row.row()));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+int TFileListPane::SelectedCount() const {
+    return static_cast<int>(lvFiles->selectionModel()->selectedRows().size());
 }
 
 void TFileListPane::SelectEntry(std::int32_t entry) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 class QAbstractItemView;
 class QCheckBox;
@@ -29,8 +30,12 @@ class TFileListPane final : public QWidget {
     // The list itself, for those who watch its mouse and selection.
     QAbstractItemView& View() const;
 
-    // The entry index of the file selected in the list, or -1.
+    // The entry index of the file selected in the list, or -1; of several,
+    // the current one when it is selected, else the topmost.
     std::int32_t SelectedEntryIndex() const;
+    // Every selected entry, in ascending entry-index order.
+    std::vector<std::int32_t> SelectedEntries() const;
+    int SelectedCount() const;
     // Makes `entry`'s row the current and selected one, scrolled into view.
     void SelectEntry(std::int32_t entry);
     void FocusList();

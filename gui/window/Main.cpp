@@ -92,13 +92,22 @@ std::int32_t TfrmMain::SelectedEntryIndex() const {
     return FListPane->SelectedEntryIndex();
 }
 
+std::vector<std::int32_t> TfrmMain::SelectedEntries() const {
+    return FListPane->SelectedEntries();
+}
+
+const TDirectoryNode* TfrmMain::ListedFolder() const {
+    return Search().AllFolders() ? nullptr : SelectedNode();
+}
+
 void TfrmMain::SetStatusText(const QString& text) {
     FStatusText = text;
     if (FStatusLabel->text() != text) FStatusLabel->setText(text);
 }
 
 void TfrmMain::ShowFileCount() {
-    SetStatusText(Search().StatusText());
+    const int selected = FListPane->SelectedCount();
+    SetStatusText(selected > 1 ? QStringLiteral("%1 files selected").arg(selected) : Search().StatusText());
 }
 
 void TfrmMain::ShowPlainMessage(const QString& text) {

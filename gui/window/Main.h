@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -83,6 +84,8 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     const TArchive* LoadedArchive() const override;
     const TDirectoryNode* SelectedFolder() const override { return SelectedNode(); }
     std::int32_t SelectedEntry() const override { return SelectedEntryIndex(); }
+    std::vector<std::int32_t> SelectedEntries() const override;
+    const TDirectoryNode* ListedFolder() const override;
     void SetStatusText(const QString& text) override;
     void ShowFileCount() override;
     void ShowPlainMessage(const QString& text) override;
@@ -125,6 +128,9 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void CheckNameEncodingAction();
     void SetOpenAgainEnabled(bool enabled);
     void UpdateCommands();
+    // The caption and the status line follow how many files are selected.
+    void SelectionChangedInList();
+    void ShowSelectionCaption();
     void JobEnded();
 
     // Components.

@@ -65,7 +65,10 @@ void TfrmMain::CreateComponents() {
             [this] { RunCommand(*this, [this] { Selectedfile1Click(); }); });
     connect(FListPane, &TFileListPane::MatchActivated, this,
             [this] { RunCommand(*this, [this] { GoToSelectedMatch(); }); });
+    connect(FListPane, &TFileListPane::SelectionChanged, this, [this] { SelectionChangedInList(); });
     connect(&Search(), &TSearchController::StatusChanged, this, [this] {
+        // The list may have been refilled without a word of its selection.
+        ShowSelectionCaption();
         if (FArchiveLoaded) ShowFileCount();
     });
 
@@ -91,6 +94,19 @@ void TfrmMain::CreateComponents() {
         frame.moveCenter(desktop->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void TfrmMain::ShowSelectionCaption() {
+    // The list may speak before the menus are made.
+    if (Selectedfile1 == nullptr) return;
+    const bool several = FListPane->SelectedCount() > 1;
+    Selectedfile1->setText(WithShortcutLabel(several ? "Selected files..." : "Selected file...", 'X'));
+}
+
+void TfrmMain::SelectionChangedInList() {
+    ShowSelectionCaption();
+    // A running job's own status stays until its end.
+    if (FArchiveLoaded && !Busy()) ShowFileCount();
 }
 
 void TfrmMain::ConnectCommand(QAction* action, void (TfrmMain::*handler)()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IDialogs;
 class QWidget;
@@ -21,6 +22,11 @@ class IWindowHost {
     virtual const TDirectoryNode* SelectedFolder() const = 0;
     // The entry index of the file selected in the list, or -1.
     virtual std::int32_t SelectedEntry() const = 0;
+    // Every file selected in the list, in ascending entry-index order.
+    virtual std::vector<std::int32_t> SelectedEntries() const = 0;
+    // The folder whose files the list shows, the names being relative to it;
+    // null while it shows the matches of every folder, named from the root.
+    virtual const TDirectoryNode* ListedFolder() const = 0;
     virtual void SetStatusText(const QString& text) = 0;
     // The status line shows the list's count again: "%d files", or "N of M
     // files" while a filter narrows the list.

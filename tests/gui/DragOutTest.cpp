@@ -6,6 +6,7 @@
 #include "gui/window/ExtractionController.h"
 #include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
 #include "gui/window/TreePane.h"
 #include "tests/core/tree/BrowserFixtures.h"
 #include "tests/gui/FakeDialogs.h"
@@ -530,6 +531,83 @@ TEST(DragOutDefaults, TheDragFolderLiesInTheUsersCacheFolder) {
     EXPECT_FALSE(cache.isEmpty());
     EXPECT_EQ(QFileInfo(drag.DragFolder()).absolutePath(), QFileInfo(cache).absoluteFilePath());
     EXPECT_EQ(rcftest::ReadBytes(LocalPath(data.get()) + "/f"), "f");
+}
+
+TEST_F(DragOutTest, ADragOfASelectionCarriesEachFileInOneDropFolder) {
+    struct TCase {
+        const char* Name;
+        const char* Folder; // null: every folder's matches of Filter
+        QString Filter;
+        std::vector<std::pair<QString, Qt::KeyboardModifiers>> Clicks;
+        QString Dragged;
+        // Each URL's path below the drop folder, with the file's bytes.
+        std::map<std::string, std::string> Carried;
+    };
+    const std::vector<TCase> cases = {
+        {"several in one folder",
+         "art",
+         {},
+         {{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}},
+         "stone.dds",
+         {{"stone.dds", "art\\stone.dds"}, {"wood.dds", "art\\wood.dds"}}},
+        {"across folders",
+         nullptr,
+         "wood",
+         {{"wood.dds", Qt::NoModifier}, {"dark wood.tga", Qt::ControlModifier}},
+         "wood.dds",
+         {{"art/wood.dds", "art\\wood.dds"}, {"art/sub/dark wood.tga", "art\\sub\\dark wood.tga"}}},
+        {"a row outside the selection goes alone",
+         "art",
+         {},
+         {{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}},
+         "clay.dds",
+         {{"clay.dds", "art\\clay.dds"}}},
+    };
+    Open({"readme.txt", "art\\wood.dds", "art\\stone.dds", "art\\clay.dds", "art\\sub\\dark wood.tga"});
+    const TFileListModel& list = Window->FileListPane().Model();
+    const auto row = [&list](const QString& caption) {
+        for (int at = 0; at < list.rowCount(); ++at)
+            if (list.index(at, 0).data().toString() == caption) return list.index(at, 0);
+        return QModelIndex();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Parts->edFilter->clear();
+        Parts->cbAllFolders->setChecked(c.Folder == nullptr);
+        if (c.Folder != nullptr) {
+            Parts->tvDirectories->setCurrentIndex(Folder(QString::fromUtf8(c.Folder)));
+        } else {
+            Parts->edFilter->setText(c.Filter);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->Search().SearchRunning(); }, 30000));
+        }
+        for (const auto& [caption, modifiers] : c.Clicks) {
+            ASSERT_TRUE(row(caption).isValid()) << caption.toStdString();
+            QTest::mouseClick(Parts->lvFiles->viewport(), Qt::LeftButton, modifiers,
+                              Parts->lvFiles->visualRect(row(caption)).center());
+        }
+        const std::vector<std::string> before = DropFolders(Drag->DragFolder());
+
+        const std::shared_ptr<TPrepared> prepared = Prepare(row(c.Dragged));
+        ASSERT_NE(prepared->Data, nullptr);
+        std::vector<std::string> added;
+        for (const std::string& folder : DropFolders(Drag->DragFolder()))
+            if (std::find(before.begin(), before.end(), folder) == before.end()) added.push_back(folder);
+        ASSERT_EQ(added.size(), 1u) << "one drop folder for the whole drag";
+        std::map<std::string, std::string> carried;
+        for (const QUrl& url : prepared->Data->urls()) {
+            ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+            const std::string path = ToHost(url.toLocalFile());
+            carried[fs::relative(path, added.front()).generic_string()] = rcftest::ReadBytes(path);
+        }
+        EXPECT_EQ(prepared->Data->urls().size(), static_cast<qsizetype>(c.Carried.size()));
+        EXPECT_EQ(carried, c.Carried);
+        std::map<std::string, std::string> written;
+        for (const auto& [path, bytes] : Tree(added.front()))
+            if (!path.ends_with('/')) written[path] = bytes;
+        EXPECT_EQ(written, c.Carried) << "nothing else is written";
+    }
+    EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
 
 } // namespace

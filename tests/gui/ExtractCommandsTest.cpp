@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -727,6 +728,276 @@ TEST_F(ExtractCommandsTest, PanelControlsSitAtTheirFixedPlaces) {
     Extract(Parts->Allfiles1, Out.Path());
     EXPECT_EQ(FilesBelow(Out.Path()), 2u);
     EXPECT_EQ(Parts->pbProgress->value(), 2);
+}
+
+// The archive of the selection tests: files in the root, in a folder, in a
+// folder below it, and in a folder whose entry order is not the list's.
+const std::vector<std::string> kSelectionArchive = {
+    "readme.txt",         "art\\wood.dds", "art\\stone.dds", "art\\sub\\dark wood.tga",
+    "art\\sub\\iron.tga", "snd\\b.wav",    "snd\\a.wav"};
+
+const QString kOneCaption = QStringLiteral("Selected file...\tStrg+X");
+const QString kSeveralCaption = QStringLiteral("Selected files...\tStrg+X");
+
+// Every file below `folder` with its bytes, by its path relative to it.
+std::map<std::string, std::string> WrittenBelow(const std::string& folder) {
+    std::map<std::string, std::string> found;
+    if (!fs::exists(folder)) return found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            found[fs::relative(entry.path(), folder).generic_string()] =
+                rcftest::ReadBytes(entry.path().string());
+    return found;
+}
+
+// How the user gets to the list's selection: clicks with their modifiers,
+// then Shift+Down as often as asked.
+struct TSelecting {
+    std::vector<std::pair<QString, Qt::KeyboardModifiers>> Clicks;
+    int ShiftDowns = 0;
+};
+
+class SelectionCommandsTest : public ExtractCommandsTest {
+  protected:
+    void ClickRow(const QString& caption, Qt::KeyboardModifiers modifiers) {
+        const QModelIndex item = FileItem(caption);
+        ASSERT_TRUE(item.isValid()) << caption.toStdString();
+        QTest::mouseClick(Parts->lvFiles->viewport(), Qt::LeftButton, modifiers,
+                          Parts->lvFiles->visualRect(item).center());
+    }
+    // A double click as the window system delivers it: each click's press
+    // and release, the second press followed by the double click itself.
+    void UserDoubleClick(const QString& caption) {
+        const QModelIndex item = FileItem(caption);
+        ASSERT_TRUE(item.isValid()) << caption.toStdString();
+        QWidget* viewport = Parts->lvFiles->viewport();
+        const QPoint at = Parts->lvFiles->visualRect(item).center();
+        const std::pair<QEvent::Type, Qt::MouseButtons> sequence[] = {
+            {QEvent::MouseButtonPress, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton},
+            {QEvent::MouseButtonPress, Qt::LeftButton},
+            {QEvent::MouseButtonDblClick, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton}};
+        for (const auto& [type, buttons] : sequence) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            // Well within the double-click interval of one another, and after
+            // the events of the clicks before.
+            event.setTimestamp(FClock += 10);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+    void Select(const TSelecting& selecting) {
+        for (const auto& [caption, modifiers] : selecting.Clicks)
+            ClickRow(caption, modifiers);
+        for (int step = 0; step < selecting.ShiftDowns; ++step)
+            QTest::keyClick(Parts->lvFiles, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    // The tree folder `folder`, or with null the matches of `filter` in every folder.
+    void ShowList(const char* folder, const QString& filter) {
+        Parts->edFilter->clear();
+        Parts->cbAllFolders->setChecked(folder == nullptr);
+        if (folder != nullptr) return SelectFolder(QString::fromUtf8(folder));
+        Parts->edFilter->setText(filter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->Search().SearchRunning(); }, 30000));
+    }
+
+    quint64 FClock = 1000000;
+};
+
+TEST_F(SelectionCommandsTest, SelectedFilesAreWrittenWhereTheirFolderExtractionPutsThem) {
+    enum class EWay { Menu, DoubleClick };
+    struct TCase {
+        const char* Name;
+        const char* Folder; // null: every folder's matches of Filter
+        QString Filter;
+        TSelecting Selecting;
+        EWay Way;
+        bool CancelFolder;
+        QString Caption;
+        QString Status;
+        // Below the case's own destination; the save dialog's answer is "saved.bin".
+        std::map<std::string, std::string> Written;
+        qsizetype SaveDialogs, FolderDialogs;
+    };
+    const std::vector<TCase> cases = {
+        {"one file",
+         "art",
+         {},
+         {{{"wood.dds", Qt::NoModifier}}},
+         EWay::Menu,
+         false,
+         kOneCaption,
+         "7 files",
+         {{"saved.bin", "art\\wood.dds"}},
+         1,
+         0},
+        {"several in one folder",
+         "art",
+         {},
+         {{{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}}},
+         EWay::Menu,
+         false,
+         kSeveralCaption,
+         "2 files selected",
+         {{"wood.dds", "art\\wood.dds"}, {"stone.dds", "art\\stone.dds"}},
+         0,
+         1},
+        {"several in a folder below another",
+         "sub",
+         {},
+         {{{"dark wood.tga", Qt::NoModifier}, {"iron.tga", Qt::ShiftModifier}}},
+         EWay::Menu,
+         false,
+         kSeveralCaption,
+         "2 files selected",
+         {{"dark wood.tga", "art\\sub\\dark wood.tga"}, {"iron.tga", "art\\sub\\iron.tga"}},
+         0,
+         1},
+        {"across folders with All folders",
+         nullptr,
+         "wood",
+         {{{"wood.dds", Qt::NoModifier}, {"dark wood.tga", Qt::ControlModifier}}},
+         EWay::Menu,
+         false,
+         kSeveralCaption,
+         "2 files selected",
+         {{"art/wood.dds", "art\\wood.dds"}, {"art/sub/dark wood.tga", "art\\sub\\dark wood.tga"}},
+         0,
+         1},
+        {"in the list's order, not the archive's",
+         "snd",
+         {},
+         {{{"a.wav", Qt::NoModifier}}, 1},
+         EWay::Menu,
+         false,
+         kSeveralCaption,
+         "2 files selected",
+         {{"a.wav", "snd\\a.wav"}, {"b.wav", "snd\\b.wav"}},
+         0,
+         1},
+        {"a double click on the selection",
+         "art",
+         {},
+         {{{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}}},
+         EWay::DoubleClick,
+         false,
+         kSeveralCaption,
+         "2 files selected",
+         {{"wood.dds", "art\\wood.dds"}, {"stone.dds", "art\\stone.dds"}},
+         0,
+         1},
+        {"Cancel in the folder dialog",
+         "art",
+         {},
+         {{{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}}},
+         EWay::Menu,
+         true,
+         kSeveralCaption,
+         "2 files selected",
+         {},
+         0,
+         1},
+    };
+    Open(kSelectionArchive);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string destination = Out.File(c.Name);
+        fs::create_directory(destination);
+        Dialogs->Recorded.SaveProposals.clear();
+        Dialogs->Recorded.FolderStarts.clear();
+        Dialogs->SaveAnswers = {FromHost(destination + "/saved.bin")};
+        Dialogs->FolderAnswers.clear();
+        if (!c.CancelFolder) Dialogs->FolderAnswers.push_back(FromHost(destination));
+
+        ShowList(c.Folder, c.Filter);
+        Select(c.Selecting);
+        EXPECT_EQ(Parts->Selectedfile1->text(), c.Caption);
+        EXPECT_EQ(Window->StatusText(), c.Status);
+        EXPECT_EQ(Parts->StatusText->text(), c.Status);
+        if (c.Way == EWay::Menu) {
+            Parts->Selectedfile1->trigger();
+        } else {
+            UserDoubleClick(c.Selecting.Clicks.back().first);
+        }
+        const bool panel = c.FolderDialogs > 0 && !c.CancelFolder;
+        EXPECT_EQ(Parts->pnExtract->isVisible(), panel) << "several files go with the panel and its Cancel";
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
+        EXPECT_EQ(Dialogs->Recorded.SaveProposals.size(), c.SaveDialogs);
+        EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), c.FolderDialogs);
+        EXPECT_EQ(WrittenBelow(destination), c.Written);
+        if (panel) {
+            EXPECT_EQ(Parts->pbProgress->maximum(), static_cast<int>(c.Written.size()));
+        }
+        EXPECT_EQ(Window->FileListPane().SelectedCount(),
+                  static_cast<int>(c.Selecting.Clicks.size()) + c.Selecting.ShiftDowns)
+            << "the selection stays as it was";
+    }
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+}
+
+TEST_F(SelectionCommandsTest, ExistingFilesOfASelectionAreAskedAbout) {
+    Open(kSelectionArchive);
+    ShowList("art", {});
+    Select({{{"wood.dds", Qt::NoModifier}, {"stone.dds", Qt::ControlModifier}}});
+    rcftest::WriteBytes(Out.File("stone.dds"), "old");
+    // No answer left: the question's Cancel stops the run.
+    Start(Parts->Selectedfile1, Out.Path());
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(Dialogs->Recorded.ExistingFiles, QStringList{FromHost(Out.File("stone.dds"))});
+    EXPECT_EQ(Content(Out.File("stone.dds")), "old");
+}
+
+TEST_F(SelectionCommandsTest, CtrlAWithTheListFocusedStillExtractsAllFiles) {
+    Open(kSelectionArchive);
+    ShowList("art", {});
+    Select({{{"wood.dds", Qt::NoModifier}}});
+    Window->FileListPane().FocusList();
+    ASSERT_TRUE(Parts->lvFiles->hasFocus());
+    Dialogs->FolderAnswers.push_back(FromHost(Out.Path()));
+    QTest::keyClick(Parts->lvFiles, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 1);
+    EXPECT_EQ(Window->FileListPane().SelectedCount(), 1) << "the list's own select-all did not run";
+    std::map<std::string, std::string> all;
+    for (const std::string& name : kSelectionArchive)
+        all[HostRelativePath(name)] = name;
+    EXPECT_EQ(WrittenBelow(Out.Path()), all);
+}
+
+TEST_F(SelectionCommandsTest, CaptionAndStatusFollowTheSelectionCount) {
+    struct TStep {
+        QString Row;
+        Qt::KeyboardModifiers Modifiers;
+        QString Caption;
+        QString Status;
+    };
+    const std::vector<TStep> steps = {
+        {"wood.dds", Qt::NoModifier, kOneCaption, "7 files"},
+        {"stone.dds", Qt::ControlModifier, kSeveralCaption, "2 files selected"},
+        {"wood.dds", Qt::ControlModifier, kOneCaption, "7 files"},
+        {"stone.dds", Qt::ControlModifier, kOneCaption, "7 files"},
+    };
+    Open(kSelectionArchive);
+    ShowList("art", {});
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Modifiers == Qt::NoModifier ? step.Row.toStdString()
+                                                      : "Ctrl+" + step.Row.toStdString());
+        ClickRow(step.Row, step.Modifiers);
+        EXPECT_EQ(Parts->Selectedfile1->text(), step.Caption);
+        EXPECT_EQ(Parts->StatusText->text(), step.Status);
+    }
+    EXPECT_EQ(Window->FileListPane().SelectedCount(), 0);
+    // A filter's count comes back as well, and a new folder starts unselected.
+    ShowList(nullptr, QStringLiteral("wood"));
+    Select({{{"wood.dds", Qt::NoModifier}, {"dark wood.tga", Qt::ShiftModifier}}});
+    EXPECT_EQ(Parts->StatusText->text(), "2 files selected");
+    ClickRow(QStringLiteral("wood.dds"), Qt::NoModifier);
+    EXPECT_EQ(Parts->StatusText->text(), "2 of 7 files");
+    Select({{{"wood.dds", Qt::NoModifier}, {"dark wood.tga", Qt::ShiftModifier}}});
+    ShowList("snd", {});
+    EXPECT_EQ(Parts->Selectedfile1->text(), kOneCaption);
+    EXPECT_EQ(Parts->StatusText->text(), "7 files");
 }
 
 } // namespace

@@ -232,11 +232,11 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     EXPECT_EQ(p.tvDirectories->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(p.lvFiles->editTriggers(), QAbstractItemView::NoEditTriggers);
     // The table looks like the list it replaces: no row numbers, no grid,
-    // one whole row chosen at a time.
+    // whole rows chosen, several at a time with Ctrl and Shift.
     EXPECT_FALSE(p.lvFiles->verticalHeader()->isVisible());
     EXPECT_FALSE(p.lvFiles->showGrid());
     EXPECT_EQ(p.lvFiles->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(p.lvFiles->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(p.lvFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirMinimumWidths) {

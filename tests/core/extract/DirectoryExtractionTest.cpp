@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -167,6 +168,47 @@ TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {
     EXPECT_EQ(fromBelow.PrefixLength, 8u);
     EXPECT_EQ(fromBelow.Announced, (std::vector<std::string>{"evil.txt"}));
     EXPECT_EQ(fromBelow.Files, (Tree{{"out", "<dir>"}, {"out/evil.txt", "e"}}));
+}
+
+// Some of a folder's files land where the folder's extraction puts them, on
+// one thread or several.
+TEST(DirectoryExtraction, EntriesBelowAFolderDropItsPrefixAsItsExtractionDoes) {
+    struct TCase {
+        const char* Node;
+        std::vector<std::int32_t> Entries;
+        std::vector<std::string> Announced; // sorted
+        Tree Files;
+    };
+    const std::vector<TCase> cases = {
+        {"a/b", {5}, {"e.txt"}, {{"out", "<dir>"}, {"out/e.txt", "5"}}},
+        {"a", {1, 6}, {"b:c.txt", "y.txt"}, {{"out", "<dir>"}, {"out/y.txt", "1"}, {"out/b:c.txt", "6"}}},
+        {"",
+         {0, 2, 3},
+         {"b\\a\\z.txt", "b\\x.txt", "r.txt"},
+         {{"out", "<dir>"},
+          {"out/r.txt", "3"},
+          {"out/b", "<dir>"},
+          {"out/b/x.txt", "0"},
+          {"out/b/a", "<dir>"},
+          {"out/b/a/z.txt", "2"}}},
+    };
+    for (const TCase& c : cases)
+        for (const unsigned jobs : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.Node) + ", " + std::to_string(jobs) + " jobs");
+            TOpenArchive archive(kFiles);
+            TRecorder recorder;
+            TExtractRunOptions options;
+            options.Jobs = jobs;
+            TExtractReport report;
+            std::filesystem::create_directory(archive.Target("out"));
+            ExtractEntriesBelow(archive.Reader(), archive.Target("out"),
+                                NodePrefixLength(*NodeAt(archive.Root(), c.Node)), c.Entries,
+                                recorder.Callback(), report, options);
+            std::sort(recorder.Texts.begin(), recorder.Texts.end());
+            EXPECT_EQ(recorder.Texts, c.Announced);
+            EXPECT_EQ(ListTree(archive.Sandbox()), c.Files);
+            EXPECT_EQ(report.Written, static_cast<std::int32_t>(c.Entries.size()));
+        }
 }
 
 } // namespace
