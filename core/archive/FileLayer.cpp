@@ -124,28 +124,6 @@ TFile TFile::Create(const std::string& path, const TFile* protect) {
     return FinishCreate(handle, path, protect);
 }
 
-std::optional<TFile> TFile::CreateIn(int folder, const std::string& name, const std::string& shownPath,
-                                     const TFile* protect) {
-    const auto openAt = [&](int flags) {
-        int handle;
-        do {
-            handle = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (handle < 0 && errno == EINTR);
-        return handle;
-    };
-    // Most files of a run are new. A file this very call made is nothing to
-    // protect and holds nothing to truncate, so it needs no look at what it
-    // is: that spares two system calls a file. Anything already there, a link
-    // included, fails with EEXIST and takes the careful way below.
-    int handle = openAt(kCreateFlags | O_EXCL);
-    if (handle >= 0) return TFile(handle, 0, 0);
-    if (errno != EEXIST) throw EFCreateError(shownPath, errno);
-    handle = openAt(kCreateFlags);
-    if (handle < 0 && errno == ELOOP) return std::nullopt;
-    if (handle < 0) throw EFCreateError(shownPath, errno);
-    return FinishCreate(handle, shownPath, protect);
-}
-
 TFile TFile::FinishCreate(int handle, const std::string& shownPath, const TFile* protect) {
     struct stat info {};
     const bool known = ::fstat(handle, &info) == 0;

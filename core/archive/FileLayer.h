@@ -33,12 +33,6 @@ class TFile {
     // another) - then nothing is truncated.
     static TFile Create(const std::string& path, const TFile* protect = nullptr);
 
-    // The same for the entry `name` of the open folder `folder`, which must
-    // not contain "/"; failures name `shownPath`. A symbolic link standing at
-    // `name` is never followed: then no file is returned and nothing changes.
-    static std::optional<TFile> CreateIn(int folder, const std::string& name, const std::string& shownPath,
-                                         const TFile* protect = nullptr);
-
     // A shared lock on the whole file, held while it stays open, so that
     // Create in any process refuses to overwrite it. Where the file system
     // keeps no locks, or another holds a write lock, the file goes without.
@@ -88,7 +82,7 @@ class TFile {
     int FHandle = -1;
     // Which file on disk this is, taken once when it is opened: an open file
     // stays the same file, and extraction asks for every file it opens that
-    // existed before. A file CreateIn made new leaves both at 0.
+    // existed before. A part file, made new, leaves both at 0.
     std::uint64_t FDevice = 0;
     std::uint64_t FInode = 0;
     std::uint64_t FSizeAtOpen = 0;

@@ -26,7 +26,7 @@ struct TCreateCase {
 const std::string kOld = "old contents, longer than the new";
 const std::string kNew = "new";
 
-// What stands at the name before the create, one kind per case.
+// What stands at the name before the file is put there, one kind per case.
 void PrepareCase(const std::string& what, const std::string& folder, const std::string& outside) {
     const std::string at = folder + "/name";
     if (what == "nothing") return;
@@ -41,7 +41,18 @@ void PrepareCase(const std::string& what, const std::string& folder, const std::
     if (what == "a folder") fs::create_directory(at);
 }
 
-TEST(CreateIn, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
+// What extraction does at a name it may replace: a look at what stands there,
+// then the file written beside it and put in its place. True when a link
+// stands there, which is left alone.
+bool PutInPlace(int folder, const std::string& at, const TFile* protect) {
+    if (CheckReplaceable(folder, "name", at, protect) == TReplaceable::SymbolicLink) return true;
+    TPartFile part = TPartFile::CreateIn(folder, at);
+    EXPECT_EQ(::write(part.Handle(), kNew.data(), kNew.size()), static_cast<ssize_t>(kNew.size()));
+    part.PlaceReplacing("name", at);
+    return false;
+}
+
+TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
     const TCreateCase cases[] = {
         {"nothing", TOutcome::Written},
         {"a longer file", TOutcome::Written},
@@ -71,10 +82,12 @@ TEST(CreateIn, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
         const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(handle, 0);
 
-        std::optional<TFile> created;
+        bool written = false;
         bool refused = false;
+        bool link = false;
         try {
-            created = TFile::CreateIn(handle, "name", at, protect ? &*protect : nullptr);
+            link = PutInPlace(handle, at, protect ? &*protect : nullptr);
+            written = !link;
         } catch (const EFCreateError& error) {
             refused = true;
             EXPECT_NE(std::string(error.what()).find(at), std::string::npos) << error.what();
@@ -83,9 +96,7 @@ TEST(CreateIn, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
 
         switch (c.Outcome) {
         case TOutcome::Written:
-            ASSERT_TRUE(created.has_value());
-            created->WriteExact(kNew.data(), kNew.size());
-            created->Close();
+            EXPECT_TRUE(written);
             EXPECT_EQ(rcftest::ReadBytes(at), kNew);
             break;
         case TOutcome::Refused:
@@ -96,29 +107,29 @@ TEST(CreateIn, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
             break;
         case TOutcome::LeftAlone:
             EXPECT_FALSE(refused);
-            EXPECT_FALSE(created.has_value());
+            EXPECT_TRUE(link);
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at)));
             EXPECT_FALSE(fs::exists(outside + ".missing"));
             break;
         }
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".part") << "a part file stayed";
         EXPECT_EQ(rcftest::ReadBytes(outside), kOld);
     }
 }
 
 // A restrictive umask makes a new file read-only on disk, yet it is ours to
 // write: the create must not take it for a read-only file that was there.
-TEST(CreateIn, ANewFileIsWrittenWhateverTheUmask) {
+TEST(PartFile, ANewFileIsWrittenWhateverTheUmask) {
     rcftest::TempDir temp;
     const int handle = ::open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(handle, 0);
     const mode_t previous = ::umask(0277);
-    std::optional<TFile> created;
-    EXPECT_NO_THROW(created = TFile::CreateIn(handle, "name", temp.File("name")));
+    bool link = true;
+    EXPECT_NO_THROW(link = PutInPlace(handle, temp.File("name"), nullptr));
     ::umask(previous);
     ::close(handle);
-    ASSERT_TRUE(created.has_value());
-    created->WriteExact(kNew.data(), kNew.size());
-    created->Close();
+    EXPECT_FALSE(link);
     EXPECT_EQ(rcftest::ReadBytes(temp.File("name")), kNew);
 }
 
