@@ -17,7 +17,9 @@ namespace {
 using rcftest::ReadAll;
 using rcftest::TSpawnActions;
 
-pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
+} // namespace
+
+pid_t SpawnCli(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions) {
     std::vector<std::string> all{VS_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -30,8 +32,6 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* ac
     return pid;
 }
 
-} // namespace
-
 TRun RunCli(const std::vector<std::string>& args) {
     rcftest::TempDir capture;
     const std::string out = capture.File("out");
@@ -41,7 +41,7 @@ TRun RunCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(actions.Get(), 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(actions.Get(), 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     TRun run;
-    run.ExitCode = rcftest::WaitForChild(Spawn(args, actions.Get()));
+    run.ExitCode = rcftest::WaitForChild(SpawnCli(args, actions.Get()));
     run.Out = rcftest::ReadBytes(out);
     run.Err = rcftest::ReadBytes(err);
     return run;
@@ -58,7 +58,7 @@ TRun RunCliOnTerminal(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(actions.Get(), 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(actions.Get(), slave, 2);
     posix_spawn_file_actions_addclose(actions.Get(), master);
-    const pid_t pid = Spawn(args, actions.Get());
+    const pid_t pid = SpawnCli(args, actions.Get());
     close(slave);
     TRun run;
     // Read while the program runs, so a full terminal buffer never stalls it.

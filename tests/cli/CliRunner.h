@@ -3,6 +3,7 @@
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct TRun {
 // Runs the program with `args` (argv[1..]), standard input empty, standard
 // output and standard error captured apart.
 TRun RunCli(const std::vector<std::string>& args);
+
+// Starts vaultscope-cli with `args` and the descriptors `actions` set up; the
+// caller waits for it.
+pid_t SpawnCli(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions);
 
 // The same, with standard error on a pseudo terminal, as in an interactive
 // shell; Err holds what the terminal received.
