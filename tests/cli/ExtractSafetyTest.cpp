@@ -176,8 +176,6 @@ TEST(ExtractSignals, AStopSignalEndsTheRunCleanlyWithItsStatus) {
                                 : std::vector<std::string>{"extract", "--jobs", jobs, dir.Archive(), dest};
                 const auto run = clitest::RunCliSignalledAtFirstAnnouncement(args, c.Signal);
                 EXPECT_EQ(run.ExitCode, c.Status) << run.Err;
-                EXPECT_NE(run.Err.find("vaultscope-cli: Interrupted: 1 file written\r\n"), std::string::npos)
-                    << run.Err;
                 const auto tree = extracttest::ListTree(dest);
                 EXPECT_EQ(tree.count("archive (2)"), 0u);
                 int written = 0;
@@ -190,7 +188,16 @@ TEST(ExtractSignals, AStopSignalEndsTheRunCleanlyWithItsStatus) {
                     ASSERT_NE(wanted, bytesOf.end()) << path;
                     EXPECT_TRUE(bytes == wanted->second) << path << " is not whole";
                 }
-                EXPECT_EQ(written, 1);
+                // One thread stops at the announcement it is held at; with
+                // several, another may have been writing a file meanwhile,
+                // which it finishes: the message counts what is on disk.
+                if (std::string(jobs) == "1")
+                    EXPECT_EQ(written, 1);
+                else
+                    EXPECT_GE(written, 1);
+                const std::string message = "vaultscope-cli: Interrupted: " + std::to_string(written) +
+                                            (written == 1 ? " file" : " files") + " written\r\n";
+                EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
             }
 }
 
