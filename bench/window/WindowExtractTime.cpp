@@ -51,6 +51,7 @@ class TScriptedDialogs final : public IDialogs {
         Messages << path;
         return {};
     }
+    void OpenFolder(QWidget*, const QString&) override {}
 };
 
 void WriteArchive(const std::string& path) {

@@ -1,12 +1,14 @@
 #include "gui/window/Dialogs.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 namespace {
 
@@ -94,4 +96,9 @@ TExistingFileAnswer TQtDialogs::AskExistingFile(QWidget* parent, const QString& 
         answer.Choice = TExistingFile::KeepBoth;
     answer.ForRemaining = answer.Choice.has_value() && remaining->isChecked();
     return answer;
+}
+
+void TQtDialogs::OpenFolder(QWidget* parent, const QString& folder) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("No file manager could show ") + folder);
 }

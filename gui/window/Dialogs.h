@@ -34,6 +34,8 @@ class IDialogs {
     // Overwrite, Skip, Keep both or Cancel, and whether the answer goes for
     // the remaining files of the run too.
     virtual TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) = 0;
+    // Shows `folder` in the desktop's file manager.
+    virtual void OpenFolder(QWidget* parent, const QString& folder) = 0;
 };
 
 // The real dialogs of the toolkit.
@@ -45,4 +47,5 @@ class TQtDialogs : public IDialogs {
     void PlainMessage(QWidget* parent, const QString& text) override;
     void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override;
     TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override;
+    void OpenFolder(QWidget* parent, const QString& folder) override;
 };

@@ -1,10 +1,12 @@
 #include "gui/window/ExtractionController.h"
 
+#include "core/extract/FolderBeside.h"
 #include "core/tree/Archive.h"
 #include "gui/jobs/ExistingFileQuestion.h"
 #include "gui/jobs/ExtractJob.h"
 #include "gui/jobs/JobTracker.h"
 #include "gui/models/ArchiveNameText.h"
+#include "gui/recent/KeptValues.h"
 #include "gui/window/Dialogs.h"
 #include "gui/window/ProgressPanel.h"
 #include "gui/window/WindowHost.h"
@@ -23,13 +25,27 @@ struct TDeleteLater {
 };
 
 const QString kNoArchive = QStringLiteral("Please open an archive file first!");
+const std::string kLastFolderValue = "LastExtractFolder";
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, std::max<std::size_t>(slash, 1));
+}
 
 } // namespace
 
-TExtractionController::TExtractionController(IWindowHost& host, QWidget& panelParent, QObject* parent)
-    : QObject(parent), FHost(host), FPanel(new TProgressPanel(&panelParent)),
+TExtractionController::TExtractionController(IWindowHost& host, QWidget& panelParent, IRecentStore& kept,
+                                             QObject* parent)
+    : QObject(parent), FHost(host), FKept(kept), FPanel(new TProgressPanel(&panelParent)),
       FTracker(new TJobTracker(this)) {
     connect(FPanel, &TProgressPanel::CancelClicked, this, [this] { Cancel(); });
+    if (const std::optional<std::string> last = ReadKeptValue(FKept, kLastFolderValue))
+        FLastFolder = QString::fromStdString(*last);
+}
+
+QString TExtractionController::ExtractedText(int count, const QString& folder) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+           QStringLiteral(" extracted to ") + folder;
 }
 
 TExtractionController::~TExtractionController() {
@@ -58,8 +74,15 @@ std::optional<std::string> TExtractionController::ChooseDestination() {
     const QString start = !FLastFolder.isEmpty() && QFileInfo(FLastFolder).isDir() ? FLastFolder : QString();
     const QString chosen = FHost.Dialogs().ChooseFolder(&FHost.Window(), start);
     if (chosen.isEmpty()) return std::nullopt;
-    FLastFolder = chosen;
-    return QFile::encodeName(chosen).toStdString();
+    std::string folder = QFile::encodeName(chosen).toStdString();
+    RememberFolder(folder);
+    return folder;
+}
+
+void TExtractionController::RememberFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    FLastFolder = QFile::decodeName(folder.c_str());
+    KeepValue(FKept, kLastFolderValue, FLastFolder.toStdString());
 }
 
 TExtractRunOptions TExtractionController::Options(std::shared_ptr<TExistingFileQuestion> ask) const {
@@ -93,19 +116,24 @@ void TExtractionController::ExtractSelectedFile() {
     const QString chosen = FHost.Dialogs().SaveFile(
         &FHost.Window(), ArchiveNameText(StripDirectory(name, archive.Names()), archive.Names()));
     if (chosen.isEmpty()) return;
-    ExtractEntryTo(index, QFile::encodeName(chosen).toStdString());
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    RememberFolder(FolderOf(path));
+    ExtractEntryTo(index, path);
 }
 
 void TExtractionController::ExtractAllFiles() {
     if (!GuardArchiveLoaded()) return;
     const std::optional<std::string> folder = ChooseDestination();
     if (!folder) return;
-    const TArchive& archive = *FHost.LoadedArchive();
-    const TRcfReader& reader = archive.Reader();
-    Start([&reader, folder = *folder, options = Options(NewQuestion())](
+    ExtractAllTo(*folder);
+}
+
+void TExtractionController::ExtractAllTo(const std::string& folder) {
+    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+    Start([&reader, folder, options = Options(NewQuestion())](
               const TStepProgress& step,
               TExtractReport& report) { ExtractFilesTo(reader, folder, step, report, options); },
-          reader.Count(), {});
+          reader.Count(), {}, folder);
 }
 
 void TExtractionController::ExtractDirectory() {
@@ -115,6 +143,16 @@ void TExtractionController::ExtractDirectory() {
     const std::optional<std::string> folder = ChooseDestination();
     if (!folder) return;
     ExtractDirectoryTo(selected, *folder);
+}
+
+void TExtractionController::ExtractHere() {
+    if (!GuardArchiveLoaded()) return;
+    const TArchive& archive = *FHost.LoadedArchive();
+    const TDirectoryNode* selected = FHost.SelectedFolder();
+    const std::string folder = MakeFolderBeside(archive.Reader().ArchivePath());
+    RememberFolder(folder);
+    if (selected != nullptr && selected->Parent != nullptr) return ExtractDirectoryTo(selected, folder);
+    ExtractAllTo(folder);
 }
 
 void TExtractionController::ExtractEntryTo(std::int32_t index, const std::string& path, TDone done) {
@@ -149,7 +187,7 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
             TDirectoryExtraction walk(reader, step, options);
             walk.ExtractTo(node, folder, report);
         },
-        total, std::move(done));
+        total, std::move(done), folder);
 }
 
 void TExtractionController::ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
@@ -162,15 +200,17 @@ void TExtractionController::ExtractSelectionTo(std::vector<std::int32_t> entries
          options = Options(NewQuestion())](const TStepProgress& step, TExtractReport& report) {
             ExtractEntriesBelow(reader, folder, prefixLength, entries, step, report, options);
         },
-        total, std::move(done));
+        total, std::move(done), folder);
 }
 
 void TExtractionController::Start(std::function<void(const TStepProgress&, TExtractReport&)> work,
-                                  int panelMaximum, TDone done) {
+                                  int panelMaximum, TDone done, const std::string& folder) {
     // A child as well, so that one whose deletion is still to come goes with
     // this controller.
     FJob = std::make_unique<TExtractJob>(std::move(work), this);
-    connect(FJob.get(), &TJob::Finished, this, [this, done = std::move(done)] { Finish(done); });
+    connect(
+        FJob.get(), &TJob::Finished, this,
+        [this, done = std::move(done), shown = QFile::decodeName(folder.c_str())] { Finish(done, shown); });
     if (panelMaximum >= 0) {
         FPanel->Begin(panelMaximum, FHost.Window().frameGeometry().size());
         TExtractJob& job = *FJob;
@@ -190,7 +230,7 @@ void TExtractionController::Start(std::function<void(const TStepProgress&, TExtr
     FHost.JobsChanged();
 }
 
-void TExtractionController::Finish(TDone done) {
+void TExtractionController::Finish(TDone done, const QString& folder) {
     // Deleted once its own signal has been delivered.
     const std::unique_ptr<TExtractJob, TDeleteLater> job(FJob.release());
     FQuestion.reset();
@@ -210,6 +250,9 @@ void TExtractionController::Finish(TDone done) {
         FHost.ShowError(job->ErrorText(), job->ErrorDetail());
     else
         end.PassedOver = PassedOverMessage(job->Report());
+    // Also after a Cancel: what was written is there.
+    if (!job->Failed() && !done && !folder.isEmpty())
+        FHost.ShowExtractedTo(ExtractedText(job->Report().Written, folder), folder);
     if (done)
         done(end);
     else if (!end.PassedOver.empty())

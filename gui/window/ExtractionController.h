@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class IRecentStore;
 class IWindowHost;
 class QWidget;
 class TExistingFileQuestion;
@@ -22,12 +23,14 @@ struct TDirectoryNode;
 
 // The window's extraction commands: one selected file through the save
 // dialog; several selected files, all files or the selected folder through
-// the folder dialog. Each
-// runs as a job on worker threads, as many as the machine has cores; the
-// multi-file ones with the progress panel, refreshed at screen rate, whose
-// Cancel stops the job before any further file is begun, and with a question
-// for each file that exists already, asked while the job waits. One
-// extraction at a time.
+// the folder dialog, which opens where the last extraction went (kept between
+// runs); the whole archive or the selected folder "here", into a new folder
+// beside the archive. Each runs as a job on worker threads, as many as the
+// machine has cores; the multi-file ones with the progress panel, refreshed
+// at screen rate, whose Cancel stops the job before any further file is
+// begun, with a question for each file that exists already, asked while the
+// job waits, and at their end the count and the folder on the status line.
+// One extraction at a time.
 class TExtractionController final : public QObject {
     Q_OBJECT
 
@@ -41,19 +44,24 @@ class TExtractionController final : public QObject {
     };
     using TDone = std::function<void(const TEnd& end)>;
 
-    // The panel lies on `panelParent`, above the tree and the list.
-    TExtractionController(IWindowHost& host, QWidget& panelParent, QObject* parent = nullptr);
+    // The panel lies on `panelParent`, above the tree and the list. `kept`
+    // keeps the last destination.
+    TExtractionController(IWindowHost& host, QWidget& panelParent, IRecentStore& kept,
+                          QObject* parent = nullptr);
     ~TExtractionController() override;
 
     void ExtractSelectedFile();
     void ExtractAllFiles();
     void ExtractDirectory();
+    void ExtractHere();
 
     // What the commands do once a destination is chosen. The archive must be
     // loaded and no extraction running. `done` runs at the end (on this
-    // thread); without it, a list of entries passed over is shown. The
-    // entry's status line: "Extracting NAME...", then the file count.
+    // thread); without it, a list of entries passed over is shown, and a
+    // multi-file run shows where it wrote. The entry's status line:
+    // "Extracting NAME...", then the file count.
     void ExtractEntryTo(std::int32_t index, const std::string& path, TDone done = {});
+    void ExtractAllTo(const std::string& folder);
     void ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder, TDone done = {});
     // The entries (ascending indices) each where a directory extraction of
     // `below` would write it, or with its whole name when `below` is null.
@@ -65,6 +73,8 @@ class TExtractionController final : public QObject {
     void Cancel();
     // Where the folder dialog opens next time, while that folder exists.
     const QString& LastFolder() const { return FLastFolder; }
+    // "N files extracted to PATH".
+    static QString ExtractedText(int count, const QString& folder);
 
   signals:
     // An extraction has ended and its end has been shown.
@@ -72,16 +82,20 @@ class TExtractionController final : public QObject {
 
   private:
     std::optional<std::string> ChooseDestination();
+    void RememberFolder(const std::string& folder);
     bool GuardArchiveLoaded();
     // A question about existing files for the next multi-file run.
     std::shared_ptr<TExistingFileQuestion> NewQuestion();
     // The options of a run; `ask` the question about existing files, if any.
     TExtractRunOptions Options(std::shared_ptr<TExistingFileQuestion> ask = nullptr) const;
-    // Runs `work`; with a panel of `panelMaximum` files unless that is negative.
-    void Start(std::function<void(const TStepProgress&, TExtractReport&)> work, int panelMaximum, TDone done);
-    void Finish(TDone done);
+    // Runs `work`; with a panel of `panelMaximum` files unless that is
+    // negative. A multi-file run writes below `folder`.
+    void Start(std::function<void(const TStepProgress&, TExtractReport&)> work, int panelMaximum, TDone done,
+               const std::string& folder = {});
+    void Finish(TDone done, const QString& folder);
 
     IWindowHost& FHost;
+    IRecentStore& FKept;
     TProgressPanel* FPanel = nullptr;
     TJobTracker* FTracker = nullptr;
     std::unique_ptr<TExtractJob> FJob;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -53,7 +54,7 @@ void TfrmMain::FormCreate() {
     connect(FLoads, &TLoadController::Loaded, this,
             [this](const std::string& path) { RunCommand(*this, [&] { ArchiveArrived(path); }); });
     connect(FLoads, &TLoadController::Ended, this, [this] { JobEnded(); });
-    FExtraction = new TExtractionController(*this, *centralWidget(), this);
+    FExtraction = new TExtractionController(*this, *centralWidget(), *FRecentStore, this);
     connect(FExtraction, &TExtractionController::Ended, this, [this] { JobEnded(); });
     SetOpenAgainEnabled(!Erneutffnen1->actions().isEmpty());
 }
@@ -110,6 +111,12 @@ void TfrmMain::ShowFileCount() {
     SetStatusText(selected > 1 ? QStringLiteral("%1 files selected").arg(selected) : Search().StatusText());
 }
 
+void TfrmMain::ShowExtractedTo(const QString& text, const QString& folder) {
+    SetStatusText(text);
+    FExtractedFolder = folder;
+    FOpenFolderButton->show();
+}
+
 void TfrmMain::ShowPlainMessage(const QString& text) {
     FDialogs->PlainMessage(this, text);
 }
@@ -155,7 +162,8 @@ void TfrmMain::UpdateCommands() {
     // The extraction commands need the archive to stay as it is, and run one
     // at a time; the commands that would change the archive stop a job first.
     const bool idle = !Busy();
-    for (QAction* action : {Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1})
+    for (QAction* action :
+         {Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1, Extracthere1, Extracthere2})
         action->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(FOpenAgainEnabled);
     // A choice of display that would stop a job half-way is not offered then.
@@ -179,6 +187,7 @@ void TfrmMain::LoadArchive(const std::string& path) {
 
 void TfrmMain::CloseArchive() {
     FArchiveLoaded = false;
+    FOpenFolderButton->hide();
     // Nothing of the closing archive may be shown or searched any more.
     Preview->Clear();
     Search().Clear();
@@ -257,6 +266,10 @@ void TfrmMain::Verzeichnisentpacken2Click() {
 
 void TfrmMain::Verzeichnisentpacken1Click() {
     FExtraction->ExtractDirectory();
+}
+
+void TfrmMain::Extracthere1Click() {
+    FExtraction->ExtractHere();
 }
 
 void TfrmMain::About1Click() {

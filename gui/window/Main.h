@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QStatusBar;
 class TArchive;
 class TBrowserSplitter;
@@ -88,6 +89,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     const TDirectoryNode* ListedFolder() const override;
     void SetStatusText(const QString& text) override;
     void ShowFileCount() override;
+    void ShowExtractedTo(const QString& text, const QString& folder) override;
     void ShowPlainMessage(const QString& text) override;
     void ShowError(const std::string& message, const std::string& detail) noexcept override;
     void JobsChanged() override;
@@ -112,6 +114,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void Allfiles1Click();
     void Verzeichnisentpacken2Click();
     void Verzeichnisentpacken1Click();
+    void Extracthere1Click();
     void About1Click();
 
     void CreateComponents();
@@ -140,6 +143,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     TPreviewPane* Preview = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* FStatusLabel = nullptr;
+    QPushButton* FOpenFolderButton = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Datei1 = nullptr;
     QAction* ffnen1 = nullptr;
@@ -150,6 +154,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QAction* Selectedfile1 = nullptr;
     QAction* Allfiles1 = nullptr;
     QAction* Verzeichnisentpacken2 = nullptr;
+    QAction* Extracthere1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* Preview1 = nullptr;
     QMenu* NameEncoding1 = nullptr;
@@ -157,6 +162,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QAction* About1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Verzeichnisentpacken1 = nullptr;
+    QAction* Extracthere2 = nullptr;
     TadpMRU* adpMRU1 = nullptr;
 
     std::unique_ptr<IDialogs> FDialogs;
@@ -170,6 +176,8 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     std::function<void()> FAfterJob;
     QString FStatusText;
     QString FLastOpenFile;
+    // Where the last multi-file run wrote, for the status bar's button.
+    QString FExtractedFolder;
     bool FOpenAgainEnabled = false;
     // The preview pane's width when it was last hidden; 0 before.
     int FPreviewWidth = 0;

@@ -5,7 +5,7 @@
 #include "gui/models/FileListModel.h"
 #include "gui/models/NameOrderPreparer.h"
 #include "gui/preview/PreviewPane.h"
-#include "gui/recent/RecentStore.h"
+#include "gui/recent/KeptValues.h"
 #include "gui/window/Command.h"
 #include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
@@ -21,23 +21,11 @@
 
 namespace {
 
-// Beside the recent-files values, under the key the list uses.
-const std::string kSettingsKey = "Software\\Corvina Vaultscope";
 const std::string kEncodingValue = "NameEncoding";
 
 ECodePage KeptCodePage(IRecentStore& store) {
-    ECodePage page = ECodePage::Windows1252;
-    if (!store.OpenKey(kSettingsKey, false)) return page;
-    if (const std::optional<std::string> name = store.ReadString(kEncodingValue))
-        page = CodePageFromName(*name).value_or(ECodePage::Windows1252);
-    store.CloseKey();
-    return page;
-}
-
-void KeepCodePage(IRecentStore& store, ECodePage page) {
-    if (!store.OpenKey(kSettingsKey, true)) return;
-    store.WriteString(kEncodingValue, std::string(CodePageKey(page)));
-    store.CloseKey();
+    const std::optional<std::string> name = ReadKeptValue(store, kEncodingValue);
+    return name ? CodePageFromName(*name).value_or(ECodePage::Windows1252) : ECodePage::Windows1252;
 }
 
 // The folder's components from below the root, as archive bytes joined by
@@ -97,7 +85,7 @@ void TfrmMain::SetNameEncoding(ECodePage page) {
     if (Busy() || page == FCodePage) return CheckNameEncodingAction();
     FCodePage = page;
     CheckNameEncodingAction();
-    KeepCodePage(*FRecentStore, page);
+    KeepValue(*FRecentStore, kEncodingValue, std::string(CodePageKey(page)));
     if (!FArchiveLoaded) {
         FArchive->SetCodePage(page);
         FListPane->Model().SetNameCodec(FArchive->Names());

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -78,6 +79,13 @@ void TfrmMain::CreateComponents() {
     FStatusLabel = new QLabel(StatusBar1);
     FStatusLabel->setObjectName(QStringLiteral("StatusText"));
     StatusBar1->addWidget(FStatusLabel, 1);
+    FOpenFolderButton = new QPushButton(QStringLiteral("Open folder"), StatusBar1);
+    FOpenFolderButton->setObjectName(QStringLiteral("OpenFolder"));
+    FOpenFolderButton->setFlat(true);
+    FOpenFolderButton->hide();
+    connect(FOpenFolderButton, &QPushButton::clicked, this,
+            [this] { FDialogs->OpenFolder(this, FExtractedFolder); });
+    StatusBar1->addPermanentWidget(FOpenFolderButton);
     setStatusBar(StatusBar1);
 
     CreateMenus();
@@ -136,6 +144,8 @@ void TfrmMain::CreateMenus() {
     Allfiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     Verzeichnisentpacken2 =
         named(Extract1->addAction(QStringLiteral("Extract directory...")), "Verzeichnisentpacken2");
+    Extracthere1 = named(Extract1->addAction(WithShortcutLabel("Extract here", 'E')), "Extracthere1");
+    Extracthere1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
 
     Help1 = named(MainMenu1->addMenu(QStringLiteral("&Help")), "Help1");
     About1 = named(Help1->addAction(QStringLiteral("&About...")), "About1");
@@ -143,9 +153,10 @@ void TfrmMain::CreateMenus() {
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     Verzeichnisentpacken1 =
         named(PopupMenu1->addAction(QStringLiteral("Extract directory...")), "Verzeichnisentpacken1");
+    Extracthere2 = named(PopupMenu1->addAction(QStringLiteral("Extract here")), "Extracthere2");
 
     // Shortcuts belong to the whole window, wherever the focus is in it.
-    for (QAction* action : {ffnen1, Selectedfile1, Allfiles1}) {
+    for (QAction* action : {ffnen1, Selectedfile1, Allfiles1, Extracthere1}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -156,5 +167,7 @@ void TfrmMain::CreateMenus() {
     ConnectCommand(Allfiles1, &TfrmMain::Allfiles1Click);
     ConnectCommand(Verzeichnisentpacken2, &TfrmMain::Verzeichnisentpacken2Click);
     ConnectCommand(Verzeichnisentpacken1, &TfrmMain::Verzeichnisentpacken1Click);
+    ConnectCommand(Extracthere1, &TfrmMain::Extracthere1Click);
+    ConnectCommand(Extracthere2, &TfrmMain::Extracthere1Click);
     ConnectCommand(About1, &TfrmMain::About1Click);
 }

@@ -31,6 +31,9 @@ class IWindowHost {
     // The status line shows the list's count again: "%d files", or "N of M
     // files" while a filter narrows the list.
     virtual void ShowFileCount() = 0;
+    // The status line says `text` after a run that wrote into `folder`, and
+    // its "Open folder" button shows that folder in the file manager.
+    virtual void ShowExtractedTo(const QString& text, const QString& folder) = 0;
     // The plain message box.
     virtual void ShowPlainMessage(const QString& text) = 0;
     // The error display: the message with the full-stop rule, in the error

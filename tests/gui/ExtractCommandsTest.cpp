@@ -77,6 +77,7 @@ class TExtractDialogs final : public IDialogs {
     TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
         return Recorded.AskExistingFile(parent, path);
     }
+    void OpenFolder(QWidget* parent, const QString& folder) override { Recorded.OpenFolder(parent, folder); }
 
     guitest::TFakeDialogs Recorded;
     std::deque<QString> SaveAnswers, FolderAnswers;
@@ -119,11 +120,14 @@ struct TLongRun {
 
 class ExtractCommandsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { StartWindow(); }
+    // The window as the program starts it, keeping its choices in Kept.
+    void StartWindow() {
+        Parts.reset();
+        Window.reset();
         auto dialogs = std::make_unique<TExtractDialogs>();
         Dialogs = dialogs.get();
-        // The recent-files list stays in memory, away from the user's folders.
-        Window = std::make_unique<TfrmMain>(std::move(dialogs), std::make_shared<TMemoryRecentStore>());
+        Window = std::make_unique<TfrmMain>(std::move(dialogs), Kept);
         Parts = std::make_unique<guitest::TWindowParts>(*Window);
         ASSERT_TRUE(guitest::ShowActive(*Window));
     }
@@ -222,12 +226,15 @@ class ExtractCommandsTest : public ::testing::Test {
         return states;
     }
     QList<QAction*> ExtractionCommands() const {
-        return {Parts->Selectedfile1, Parts->Allfiles1, Parts->Verzeichnisentpacken2,
-                Parts->Verzeichnisentpacken1};
+        return {Parts->Selectedfile1,         Parts->Allfiles1,    Parts->Verzeichnisentpacken2,
+                Parts->Verzeichnisentpacken1, Parts->Extracthere1, Parts->Extracthere2};
     }
 
     rcftest::TempDir Dir;
     rcftest::TempDir Out;
+    // The recent-files list and the other choices stay in memory, away from
+    // the user's folders.
+    std::shared_ptr<TMemoryRecentStore> Kept = std::make_shared<TMemoryRecentStore>();
     TExtractDialogs* Dialogs = nullptr;
     std::unique_ptr<TfrmMain> Window;
     std::unique_ptr<guitest::TWindowParts> Parts;
@@ -244,6 +251,8 @@ TEST_F(ExtractCommandsTest, EveryCommandWithoutAnArchiveShowsTheGuardOnly) {
         {"All files", [&] { Parts->Allfiles1->trigger(); }},
         {"Extract directory", [&] { Parts->Verzeichnisentpacken2->trigger(); }},
         {"Extract directory (tree menu)", [&] { Parts->Verzeichnisentpacken1->trigger(); }},
+        {"Extract here", [&] { Parts->Extracthere1->trigger(); }},
+        {"Extract here (tree menu)", [&] { Parts->Extracthere2->trigger(); }},
     };
     for (const Case& c : cases) {
         Dialogs->Recorded.PlainMessages.clear();
@@ -281,7 +290,7 @@ TEST_F(ExtractCommandsTest, CancelledDialogsAndMissingSelectionsChangeNothing) {
     EXPECT_TRUE(fs::is_empty(Out.Path()));
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, true));
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, true));
 }
 
 TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) {
@@ -379,7 +388,8 @@ TEST_F(ExtractCommandsTest, DirectoryRunShowsThePanelWithTheFileTotalAndEndsAtIt
     const QSize outer = Window->frameGeometry().size();
     EXPECT_EQ(Parts->pnExtract->geometry(),
               QRect((outer.width() - 281) / 2, (outer.height() - 89) / 2, 281, 89));
-    EXPECT_EQ(Window->StatusText(), "9 files") << "a run writes no status";
+    EXPECT_EQ(Window->StatusText(), "7 files extracted to " + FromHost(Out.Path()));
+    EXPECT_TRUE(Parts->OpenFolder->isVisible());
 }
 
 TEST_F(ExtractCommandsTest, AllFilesNamesWholeArchiveNamesAndWritesHostPaths) {
@@ -435,7 +445,7 @@ TEST_F(ExtractCommandsTest, CancelStopsTheRunBeforeFurtherFilesAndTheNextRunGoes
         EXPECT_FALSE(Parts->pnExtract->isVisible());
         EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
         EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-        EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, true));
+        EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, true));
         RecordProperty(c.Command->objectName().toStdString() + "_written", static_cast<int>(written));
 
         // The next run starts afresh and goes through.
@@ -612,16 +622,71 @@ TEST_F(ExtractCommandsTest, FolderDialogOpensWhereTheLastRunWentWhileItExists) {
     EXPECT_FALSE(Window->Busy());
 }
 
+TEST_F(ExtractCommandsTest, TheLastDestinationIsKeptForTheNextStart) {
+    Open({"a.txt"});
+    const std::string kept = Out.File("kept");
+    fs::create_directory(kept);
+    Extract(Parts->Allfiles1, kept);
+    StartWindow();
+    Open({"a.txt"});
+    Parts->Verzeichnisentpacken2->trigger();
+    EXPECT_EQ(Dialogs->Recorded.FolderStarts, QStringList{FromHost(kept)});
+    EXPECT_EQ(Window->Extraction().LastFolder(), FromHost(kept));
+}
+
+// Ctrl+E and the tree's menu: no dialog, a new folder named after the archive
+// each time, the whole archive from the root, the folder's subtree below it;
+// the status line and its button tell where.
+TEST_F(ExtractCommandsTest, ExtractHereWritesIntoANewFolderBesideTheArchive) {
+    Open({"a.txt", "d\\b.txt", "d\\e\\c.txt"});
+    const std::string first = Dir.File("sample");
+    const std::string second = Dir.File("sample (2)");
+    EXPECT_FALSE(Parts->OpenFolder->isVisible());
+
+    Parts->lvFiles->setFocus();
+    QTest::keyClick(Parts->lvFiles, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(Content(first + "/a.txt"), "a.txt");
+    EXPECT_EQ(Content(first + "/d/b.txt"), "d\\b.txt");
+    EXPECT_EQ(Content(first + "/d/e/c.txt"), "d\\e\\c.txt");
+    EXPECT_EQ(FilesBelow(first), 3u);
+    EXPECT_EQ(Window->StatusText(), "3 files extracted to " + FromHost(first));
+    ASSERT_TRUE(Parts->OpenFolder->isVisible());
+    QTest::mouseClick(Parts->OpenFolder, Qt::LeftButton);
+    EXPECT_EQ(Dialogs->Recorded.OpenedFolders, QStringList{FromHost(first)});
+
+    SelectFolder("d");
+    Parts->Extracthere2->trigger();
+    ASSERT_TRUE(guitest::WaitIdle(*Window));
+    EXPECT_EQ(Content(second + "/b.txt"), "d\\b.txt");
+    EXPECT_EQ(Content(second + "/e/c.txt"), "d\\e\\c.txt");
+    EXPECT_EQ(FilesBelow(second), 2u);
+    EXPECT_EQ(FilesBelow(first), 3u) << "the earlier folder is left alone";
+    EXPECT_EQ(Window->StatusText(), "2 files extracted to " + FromHost(second));
+    QTest::mouseClick(Parts->OpenFolder, Qt::LeftButton);
+    EXPECT_EQ(Dialogs->Recorded.OpenedFolders, (QStringList{FromHost(first), FromHost(second)}));
+
+    EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    // The folder dialog opens there next.
+    Parts->Allfiles1->trigger();
+    EXPECT_EQ(Dialogs->Recorded.FolderStarts, QStringList{FromHost(second)});
+    // A new archive leaves the button to the next run.
+    Open({"x.txt"});
+    EXPECT_FALSE(Parts->OpenFolder->isVisible());
+}
+
 // While a run goes on, the tree and the list stay live, but no second
 // extraction starts, by menu, tree menu or double click.
 TEST_F(ExtractCommandsTest, WhileARunGoesOnTheExtractionCommandsWait) {
     Open({"top.txt", "d\\f2", "d\\f3", "e\\g.txt"});
     const QList<bool> before = States(ExtractionCommands());
-    ASSERT_EQ(before, QList<bool>(4, true));
+    ASSERT_EQ(before, QList<bool>(6, true));
     Start(Parts->Allfiles1, Out.Path());
     // Its end comes through the event loop, which none of this runs.
     ASSERT_TRUE(Window->Busy());
-    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(4, false));
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, false));
     EXPECT_TRUE(Parts->ffnen1->isEnabled()) << "Open waits for the run itself";
     Parts->Verzeichnisentpacken1->trigger();
     Parts->Allfiles1->trigger();

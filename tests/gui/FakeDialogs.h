@@ -29,7 +29,10 @@ class TFakeDialogs final : public IDialogs {
     }
     QString ChooseFolder(QWidget*, const QString& startFolder) override {
         FolderStarts << startFolder;
-        return {};
+        if (FolderAnswers.empty()) return {};
+        const QString answer = FolderAnswers.front();
+        FolderAnswers.pop_front();
+        return answer;
     }
     void PlainMessage(QWidget*, const QString& text) override { PlainMessages << text; }
     void ErrorMessage(QWidget*, const QString& text, const QString& detail) override {
@@ -45,10 +48,12 @@ class TFakeDialogs final : public IDialogs {
         return answer;
     }
 
-    std::deque<QString> OpenAnswers, SaveAnswers;
+    void OpenFolder(QWidget*, const QString& folder) override { OpenedFolders << folder; }
+
+    std::deque<QString> OpenAnswers, SaveAnswers, FolderAnswers;
     std::deque<TExistingFileAnswer> ExistingAnswers;
     QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages,
-        ErrorDetails, ExistingFiles;
+        ErrorDetails, ExistingFiles, OpenedFolders;
 };
 
 } // namespace guitest

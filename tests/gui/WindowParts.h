@@ -49,6 +49,7 @@ struct TWindowParts {
     QProgressBar* pbProgress = Find<QProgressBar>("pbProgress");
     QPushButton* btCancel = Find<QPushButton>("btCancel");
     QStatusBar* StatusBar1 = Find<QStatusBar>("StatusBar1");
+    QPushButton* OpenFolder = Find<QPushButton>("OpenFolder");
     TBrowserSplitter* Splitter1 = Find<TBrowserSplitter>("Splitter1");
     QMenuBar* MainMenu1 = Find<QMenuBar>("MainMenu1");
     QMenu* Datei1 = Find<QMenu>("Datei1");
@@ -60,6 +61,7 @@ struct TWindowParts {
     QAction* Selectedfile1 = Find<QAction>("Selectedfile1");
     QAction* Allfiles1 = Find<QAction>("Allfiles1");
     QAction* Verzeichnisentpacken2 = Find<QAction>("Verzeichnisentpacken2");
+    QAction* Extracthere1 = Find<QAction>("Extracthere1");
     QMenu* View1 = Find<QMenu>("View1");
     QAction* Preview1 = Find<QAction>("Preview1");
     QMenu* NameEncoding1 = Find<QMenu>("NameEncoding1");
@@ -67,6 +69,7 @@ struct TWindowParts {
     QAction* About1 = Find<QAction>("About1");
     QMenu* PopupMenu1 = Find<QMenu>("PopupMenu1");
     QAction* Verzeichnisentpacken1 = Find<QAction>("Verzeichnisentpacken1");
+    QAction* Extracthere2 = Find<QAction>("Extracthere2");
     TadpMRU* adpMRU1 = Find<TadpMRU>("adpMRU1");
     TPreviewPane* Preview = W.findChild<TPreviewPane*>();
     // The status line's text as the status bar shows it.
