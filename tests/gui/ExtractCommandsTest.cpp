@@ -643,8 +643,9 @@ TEST_F(ExtractCommandsTest, ExtractHereWritesIntoANewFolderBesideTheArchive) {
     const std::string second = Dir.File("sample (2)");
     EXPECT_FALSE(Parts->OpenFolder->isVisible());
 
-    Parts->lvFiles->setFocus();
-    QTest::keyClick(Parts->lvFiles, Qt::Key_E, Qt::ControlModifier);
+    // The filter's own Ctrl+E (end of line) gives way to the window's.
+    Parts->edFilter->setFocus();
+    QTest::keyClick(Parts->edFilter, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(Content(first + "/a.txt"), "a.txt");
     EXPECT_EQ(Content(first + "/d/b.txt"), "d\\b.txt");
