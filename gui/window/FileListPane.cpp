@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -186,6 +187,10 @@ TFileListPane::TFileListPane(const TWordSortCollator& collator, QWidget* parent)
     header->resizeSection(TFileListModel::SizeColumn, kSizeColumnWidth);
     KeepMinimumSectionWidths(header, {50, 20});
     column->addWidget(lvFiles, 1);
+    lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (FContextMenu != nullptr) FContextMenu->popup(lvFiles->viewport()->mapToGlobal(at));
+    });
 
     FSearch = new TSearchController(
         *FModel, collator, [this] { return SelectedEntryIndex(); }, this);

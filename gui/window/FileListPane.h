@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QTableView;
 class TFileListModel;
 class TSearchController;
@@ -44,6 +45,8 @@ class TFileListPane final : public QWidget {
     // Keys that are shortcuts of `window`'s enabled actions reach those
     // actions even while the filter field has the focus.
     void LetShortcutsOf(const QWidget& window);
+    // Shown by a right click in the list, once the click has selected.
+    void SetContextMenu(QMenu* menu) { FContextMenu = menu; }
 
   signals:
     // A double click anywhere in the list.
@@ -60,6 +63,7 @@ class TFileListPane final : public QWidget {
     QLineEdit* edFilter = nullptr;
     QCheckBox* cbAllFolders = nullptr;
     QTableView* lvFiles = nullptr;
+    QMenu* FContextMenu = nullptr;
     // Set while the search's own changes are shown in the widgets.
     bool FShowingSearch = false;
 };
