@@ -3,9 +3,12 @@
 // dialog answered, a folder and a file are selected, and the event loop runs
 // until the window is closed. The window's parts are found by their object
 // names, as a test tool would find them.
+#include "core/tree/Archive.h"
+#include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
+#include "tools/SampleTexture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +41,9 @@ class TAnswerOpen final : public TQtDialogs {
     QString FFolder;
 };
 
+// The texture the "preview" look selects.
+constexpr const char* kShownTexture = "stone_wall.dds";
+
 std::vector<rcftest::FileDescription> SampleFiles() {
     std::vector<rcftest::FileDescription> files;
     const auto add = [&](const std::string& name, std::size_t size) {
@@ -45,11 +51,25 @@ std::vector<rcftest::FileDescription> SampleFiles() {
     };
     add("readme.txt", 1841);
     add("version.ini", 212);
-    for (const char* name : {"stone_wall.dds", "Stone_Wall_n.dds", "grass-01.dds", "grass01.dds", "water.dds",
-                             "\xDC"
-                             "bersicht.dds",
-                             "lava_flow.dds", "sky_dome.dds", "bark.dds", "Bark.dds"})
-        add(std::string("data\\textures\\") + name, 87381 + files.size() * 4096);
+    // Real textures, so that the preview has something to show.
+    struct TLook {
+        const char* Name;
+        std::uint32_t Size;
+        std::uint32_t Rgb;
+        bool Bricks;
+    };
+    for (const TLook& look :
+         {TLook{kShownTexture, 256, 0x9A5B45, true}, TLook{"Stone_Wall_n.dds", 256, 0x8080FF, true},
+          TLook{"grass-01.dds", 128, 0x4A7A30, false}, TLook{"grass01.dds", 256, 0x5A8A28, false},
+          TLook{"water.dds", 512, 0x2A5A8A, false},
+          TLook{"\xDC"
+                "bersicht.dds",
+                512, 0xA09070, false},
+          TLook{"lava_flow.dds", 256, 0xD05010, false}, TLook{"sky_dome.dds", 512, 0x6090D0, false},
+          TLook{"bark.dds", 128, 0x5A4030, false}, TLook{"Bark.dds", 256, 0x6A4A36, false}})
+        files.push_back(
+            {std::string("data\\textures\\") + look.Name,
+             SampleTexture(look.Size, look.Rgb, look.Bricks, static_cast<std::uint32_t>(files.size()))});
     for (const char* name : {"ambient_forest.wav", "door_open.wav", "door-close.wav", "menu_click.wav"})
         add(std::string("data\\sounds\\") + name, 220500 + files.size() * 777);
     add("data\\sounds\\music\\theme.ogg", 3145728);
@@ -89,7 +109,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kApplicationTitle);
     // What to look at: "list" (the default) the list focused, "tree" the tree
     // focused with the mouse over a node, "menu" the Extract menu open,
-    // "about" the About box, "progress" All files extracting, with a line on
+    // "about" the About box, "preview" a texture selected with the preview
+    // pane shown, "progress" All files extracting, with a line on
     // standard output once the panel shows its ninth file; its Cancel stops
     // the extraction and then closes the window.
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("list");
@@ -150,6 +171,13 @@ int main(int argc, char* argv[]) {
         QObject::connect(&Part<QPushButton>(window, "btCancel"), &QPushButton::clicked, &window,
                          [&window] { window.WhenIdle([&window] { window.close(); }); });
         QTimer::singleShot(300, &window, [&window] { Part<QAction>(window, "Allfiles1").trigger(); });
+    } else if (mode == "preview") {
+        lvFiles.setFocus();
+        const TRcfReader& reader = window.Archive().Reader();
+        for (std::int32_t i = 0; i < reader.Count(); ++i)
+            if (reader.FileName(i) == std::string("data\\textures\\") + kShownTexture)
+                window.FileListPane().SelectEntry(i);
+        Part<QAction>(window, "Preview1").setChecked(true);
     } else if (mode == "about") {
         QTimer::singleShot(300, &window, [&window] { Part<QAction>(window, "About1").trigger(); });
     } else {

@@ -3,6 +3,7 @@
 // this machine can do at best, so the ratio of the two is the engine's
 // overhead. Output goes to a fresh folder below the system's temporary folder.
 
+#include "bench/extract/TurnTimer.h"
 #include "core/archive/RcfLayout.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ExtractEngine.h"
@@ -13,11 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -133,22 +132,7 @@ void PlainWrite(const TDataSet& set, const std::string& out) {
     }
 }
 
-// Settled file-system state and no output before each timed run.
-void Clean(const std::string& out) {
-    std::filesystem::remove_all(out);
-    ::sync();
-}
-
-template <class F> double SecondsOf(F run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Each iteration times the engine and the plain writer back to back, in
-// alternating order, so that the load of a shared machine hits both alike;
-// the iteration's time is the engine's, and the counters give both and their
-// ratio (the aggregates report the median of each).
+// The engine and the plain writer in turns (TimeInTurns).
 void RunSideBySide(benchmark::State& state, const TDataSet& set) {
     TRcfReader reader;
     reader.Open(set.ArchivePath);
@@ -165,26 +149,10 @@ void RunSideBySide(benchmark::State& state, const TDataSet& set) {
         if (report.Written != reader.Count()) state.SkipWithError("not every file was written");
     };
     const auto plain = [&] { PlainWrite(set, out); };
-    static int round = 0;
-    for (auto _ : state) {
-        double engineSeconds = 0, plainSeconds = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            Clean(out);
-            if ((turn + round) % 2 == 0)
-                engineSeconds = SecondsOf(engine);
-            else
-                plainSeconds = SecondsOf(plain);
-        }
-        ++round;
-        state.SetIterationTime(engineSeconds);
-        state.counters["engine_ms"] = engineSeconds * 1000;
-        state.counters["plain_ms"] = plainSeconds * 1000;
-        state.counters["ratio"] = engineSeconds / plainSeconds;
-    }
+    extractbench::TimeInTurns(state, out, "engine", engine, "plain", plain);
     state.counters["files"] = static_cast<double>(set.Paths.size());
     state.counters["MiB"] = static_cast<double>(set.Bytes) / (1 << 20);
     benchmark::DoNotOptimize(announced);
-    Clean(out);
 }
 
 void BM_SmallFiles(benchmark::State& state) {
@@ -194,18 +162,8 @@ void BM_LargeFiles(benchmark::State& state) {
     RunSideBySide(state, LargeFiles());
 }
 
-// One pair of runs per repetition: a run is long, and its cleaning must not
-// be timed.
-void Configure(benchmark::internal::Benchmark* bench) {
-    bench->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(9)
-        ->DisplayAggregatesOnly(true);
-}
-
-BENCHMARK(BM_SmallFiles)->Apply(Configure);
-BENCHMARK(BM_LargeFiles)->Apply(Configure);
+BENCHMARK(BM_SmallFiles)->Apply(extractbench::Configure);
+BENCHMARK(BM_LargeFiles)->Apply(extractbench::Configure);
 
 } // namespace
 
