@@ -8,6 +8,7 @@
 #include "core/extract/ParallelRun.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,24 @@ TWorkUnits UnitsByFolder(const TRcfReader& reader, const TNameCodec& names,
 }
 
 } // namespace
+
+namespace {
+
+template <class T> void MoveAppend(std::vector<T>& into, std::vector<T>& from) {
+    into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+} // namespace
+
+void AddReport(TExtractReport& into, TExtractReport&& run) {
+    into.Written += run.Written;
+    into.Stopped = into.Stopped || run.Stopped;
+    MoveAppend(into.PassedOver, run.PassedOver);
+    MoveAppend(into.Failures, run.Failures);
+    MoveAppend(into.Skipped, run.Skipped);
+    MoveAppend(into.Renamed, run.Renamed);
+    MoveAppend(into.Unconverted, run.Unconverted);
+}
 
 const TNameCodec& NamesOf(const TExtractRunOptions& options) {
     return options.Names != nullptr ? *options.Names : TNameCodec::For(ECodePage::Windows1252);
@@ -93,6 +112,19 @@ std::string PassedOverMessage(const TExtractReport& report) {
     }
     if (report.PassedOver.size() > listed)
         message += "\n... and " + std::to_string(report.PassedOver.size() - listed) + " more";
+    return message;
+}
+
+std::string UnconvertedMessage(const TExtractReport& report) {
+    if (report.Unconverted.empty()) return {};
+    std::string message = "These textures were written unchanged because they could not be converted to PNG:";
+    const std::size_t listed = std::min(report.Unconverted.size(), kListedEntries);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const TUnconverted& entry = report.Unconverted[i];
+        message += "\n" + PrintableText(entry.Name) + " (" + PrintableText(entry.Reason) + ")";
+    }
+    if (report.Unconverted.size() > listed)
+        message += "\n... and " + std::to_string(report.Unconverted.size() - listed) + " more";
     return message;
 }
 

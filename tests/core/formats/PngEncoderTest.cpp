@@ -3,10 +3,9 @@
 #include "core/archive/FileErrors.h"
 #include "core/formats/DdsDecoder.h"
 #include "testing/DdsBuilder.h"
+#include "testing/PngReader.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdint>
 #include <string>
@@ -16,6 +15,8 @@ namespace {
 
 using ddstest::BuildDds;
 using ddstest::DdsDesc;
+using ddstest::Noise;
+using pngtest::ReadPng;
 
 // Not a multiple of the 4x4 blocks either way, so the edge blocks are cut.
 constexpr std::uint32_t kWidth = 13;
@@ -23,16 +24,6 @@ constexpr std::uint32_t kHeight = 7;
 // More than level 0 of any format at that size needs.
 constexpr std::size_t kDataBytes = 2048;
 constexpr std::uint64_t kManyPixels = 1 << 20;
-
-std::string Noise(std::size_t size) {
-    std::string data(size, '\0');
-    std::uint32_t state = 0x2545F491;
-    for (char& c : data) {
-        state = state * 1664525 + 1013904223;
-        c = static_cast<char>(state >> 24);
-    }
-    return data;
-}
 
 struct TFormatCase {
     const char* What;
@@ -55,28 +46,6 @@ DdsDesc Noisy(const TFormatCase& format) {
     desc.AlphaMask = format.AlphaMask;
     desc.Data = Noise(kDataBytes);
     return desc;
-}
-
-// What an independent reader makes of `png`: libpng's own reading side,
-// asked for 8-bit RGBA.
-TRgbaImage ReadPng(const std::string& png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) {
-        ADD_FAILURE() << "not a readable PNG: " << image.message;
-        return {};
-    }
-    image.format = PNG_FORMAT_RGBA;
-    TRgbaImage out;
-    out.Width = image.width;
-    out.Height = image.height;
-    out.Pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.Pixels.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << "the PNG's pixels cannot be read: " << image.message;
-        png_image_free(&image);
-        return {};
-    }
-    return out;
 }
 
 void ExpectSameImage(const TRgbaImage& actual, const TRgbaImage& expected, const char* what) {
