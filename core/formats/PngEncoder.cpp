@@ -30,6 +30,12 @@ std::string EncodePng(const TRgbaImage& image) {
     png.width = image.Width;
     png.height = image.Height;
     png.format = PNG_FORMAT_RGBA;
+    // No row filters and a lighter deflate level. A decoded block-compressed
+    // texture has at most four colours in each 4x4 block, which deflate finds
+    // better unfiltered: over 1,000 DXT5 textures of 256x256 this wrote the
+    // files about 3 times as fast and a quarter to two fifths smaller
+    // (bench_textures, docs/performance.md).
+    png.flags = PNG_IMAGE_FLAG_FAST;
     // The most the stream can take, so that one pass of the compressor does:
     // asking for the size first would compress the image twice.
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
