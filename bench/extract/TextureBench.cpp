@@ -156,7 +156,9 @@ void BM_DecodeOnly(benchmark::State& state) {
 }
 
 void Configure(benchmark::internal::Benchmark* bench) {
-    bench->Unit(benchmark::kMillisecond)
+    // The CPU column then counts every thread's time, not the main thread's.
+    bench->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(9)

@@ -1,6 +1,5 @@
 #include "core/formats/DdsDecoder.h"
 #include "testing/DdsBuilder.h"
-#include "testing/PngReader.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/core/extract/ExtractFixture.h"
 
@@ -24,20 +23,6 @@ constexpr std::uint64_t kEveryPixel = std::uint64_t{1} << 20;
 const std::string kStone = ddstest::NoisyTexture("DXT5", 12, 8, 1);
 const std::string kCut = kStone.substr(0, kStone.size() - 1);
 
-// What a texture's pixels are, or what a PNG file shows: comparable.
-std::string Shown(const TRgbaImage& image) {
-    return "<png " + std::to_string(image.Width) + "x" + std::to_string(image.Height) + "> " +
-           std::string(image.Pixels.begin(), image.Pixels.end());
-}
-
-// The tree below `root` with every PNG file read back.
-Contents Seen(const std::string& root) {
-    Contents tree = extracttest::ListTree(root);
-    for (auto& [path, bytes] : tree)
-        if (pngtest::IsPng(bytes)) bytes = Shown(pngtest::ReadPng(bytes));
-    return tree;
-}
-
 const std::vector<rcftest::FileDescription> kTextures = {
     {"art\\stone.dds", kStone, 0},
     {"art\\cut.DDS", kCut, 0},
@@ -48,7 +33,7 @@ TEST(ExtractConvert, BothFormsWriteTexturesAsPngAndNameThoseWrittenUnchanged) {
     TArchiveDir dir(kTextures);
     const Contents expected = {
         {"art", "<dir>"},
-        {"art/stone.png", Shown(DecodeDds(kStone, kEveryPixel))},
+        {"art/stone.png", extracttest::ShownImage(DecodeDds(kStone, kEveryPixel))},
         {"art/cut.DDS", kCut},
         {"readme.txt", "read me"},
     };
@@ -78,7 +63,7 @@ TEST(ExtractConvert, BothFormsWriteTexturesAsPngAndNameThoseWrittenUnchanged) {
         EXPECT_EQ(run.ExitCode, 3) << c.What << ": " << run.Err;
         EXPECT_EQ(run.Out, "") << c.What;
         EXPECT_EQ(run.Err, err) << c.What;
-        EXPECT_EQ(Seen(dest + c.Below), expected) << c.What;
+        EXPECT_EQ(extracttest::ListTreeReadingPng(dest + c.Below), expected) << c.What;
     }
 }
 
@@ -88,8 +73,9 @@ TEST(ExtractConvert, SucceedsQuietlyWhenEveryTextureConverts) {
     const auto run = RunCli({"extract", "--convert", "dds=png", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
-    EXPECT_EQ(Seen(dest),
-              (Contents{{"stone.png", Shown(DecodeDds(kStone, kEveryPixel))}, {"readme.txt", "read me"}}));
+    EXPECT_EQ(extracttest::ListTreeReadingPng(dest),
+              (Contents{{"stone.png", extracttest::ShownImage(DecodeDds(kStone, kEveryPixel))},
+                        {"readme.txt", "read me"}}));
 }
 
 TEST(ExtractConvert, AnyOtherConversionIsWrongUsageAndWritesNothing) {

@@ -2,7 +2,6 @@
 #include "core/extract/ExtractEngine.h"
 #include "core/formats/DdsDecoder.h"
 #include "testing/DdsBuilder.h"
-#include "testing/PngReader.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +14,6 @@
 
 namespace {
 
-using extracttest::ListTree;
-using extracttest::NodeAt;
 using extracttest::TOpenArchive;
 using extracttest::TRecorder;
 using Tree = std::map<std::string, std::string>;
@@ -29,23 +26,9 @@ const std::string kMoss = ddstest::NoisyTexture("DXT1", kEdge + 2, kEdge, 2);
 // Four bytes short of its last block.
 const std::string kTruncated = kStone.substr(0, kStone.size() - 4);
 
-// What a PNG file shows, in a form that compares with what a texture decodes to.
-std::string Shown(const TRgbaImage& image) {
-    return "<png " + std::to_string(image.Width) + "x" + std::to_string(image.Height) + "> " +
-           std::string(image.Pixels.begin(), image.Pixels.end());
-}
-
-// The PNG file that `dds` is to become, as Seen shows it.
+// The PNG file that `dds` is to become, as ListTreeReadingPng shows it.
 std::string PngOf(const std::string& dds) {
-    return Shown(DecodeDds(dds, kEveryPixel));
-}
-
-// ListTree with every PNG file read back.
-Tree Seen(const std::string& root) {
-    Tree tree = ListTree(root);
-    for (auto& [path, bytes] : tree)
-        if (pngtest::IsPng(bytes)) bytes = Shown(pngtest::ReadPng(bytes));
-    return tree;
+    return extracttest::ShownImage(DecodeDds(dds, kEveryPixel));
 }
 
 struct TExpectedUnconverted {
@@ -124,7 +107,7 @@ TEST(TextureConversion, WritesReadableTexturesAsPngAndTheOthersUnchanged) {
         TExtractRunOptions options;
         options.DdsToPng = test.DdsToPng;
         ExtractFilesTo(archive.Reader(), archive.Target("out"), recorder.Callback(), report, options);
-        EXPECT_EQ(Seen(archive.Sandbox()), test.Expected) << test.What;
+        EXPECT_EQ(extracttest::ListTreeReadingPng(archive.Sandbox()), test.Expected) << test.What;
         EXPECT_EQ(recorder.Texts, test.Announced) << test.What;
         EXPECT_EQ(report.Written, static_cast<std::int32_t>(test.Files.size())) << test.What;
         ExpectUnconverted(report, test.Unconverted, test.What);
@@ -183,14 +166,14 @@ TEST(TextureConversion, TheExistingFileChoiceConcernsThePngName) {
         std::filesystem::create_directory(archive.Target("out"));
         rcftest::WriteBytes(archive.Target("out/stone.png"), "old png");
         rcftest::WriteBytes(archive.Target("out/moss.dds"), "old dds");
-        ASSERT_EQ(ListTree(archive.Sandbox()), before);
+        ASSERT_EQ(extracttest::ListTree(archive.Sandbox()), before);
         TExtractReport report;
         TExtractRunOptions options;
         options.DdsToPng = true;
         options.Existing = test.Existing;
         ExtractFilesTo(archive.Reader(), archive.Target("out"), {}, report, options);
         const std::string what = "choice " + std::to_string(static_cast<int>(test.Existing));
-        EXPECT_EQ(Seen(archive.Sandbox()), test.Expected) << what;
+        EXPECT_EQ(extracttest::ListTreeReadingPng(archive.Sandbox()), test.Expected) << what;
         std::vector<std::string> skipped, renamed;
         for (const TSkippedFile& file : report.Skipped)
             skipped.push_back(file.Path.substr(archive.Sandbox().size() + 1));
@@ -227,8 +210,8 @@ TEST(TextureConversion, SeveralThreadsWriteWhatOneWrites) {
     };
     const TExtractReport one = run("one", 1);
     const TExtractReport four = run("four", 4);
-    const Tree ones = Seen(archive.Target("one"));
-    EXPECT_EQ(Seen(archive.Target("four")), ones);
+    const Tree ones = extracttest::ListTreeReadingPng(archive.Target("one"));
+    EXPECT_EQ(extracttest::ListTreeReadingPng(archive.Target("four")), ones);
     EXPECT_EQ(four.Written, 80);
     ASSERT_EQ(four.Unconverted.size(), 16u);
     for (std::size_t i = 0; i < four.Unconverted.size(); ++i) {
@@ -255,13 +238,13 @@ TEST(TextureConversion, ADirectoryExtractionConvertsBelowTheFolder) {
         TRecorder recorder;
         TDirectoryExtraction extraction(archive.Reader(), recorder.Callback(), options);
         TExtractReport report;
-        extraction.ExtractTo(NodeAt(archive.Root(), "maps/m3"), archive.Target("out"), report);
+        extraction.ExtractTo(extracttest::NodeAt(archive.Root(), "maps/m3"), archive.Target("out"), report);
         // t3, t11, ... t75, of which t19 and t59 are truncated.
         EXPECT_EQ(report.Written, 10) << jobs;
         ASSERT_EQ(report.Unconverted.size(), 2u) << jobs;
         EXPECT_EQ(report.Unconverted[0].Name, "maps\\m3\\t19.dds") << jobs;
         EXPECT_EQ(report.Unconverted[1].Name, "maps\\m3\\t59.dds") << jobs;
-        const Tree tree = Seen(archive.Target("out"));
+        const Tree tree = extracttest::ListTreeReadingPng(archive.Target("out"));
         EXPECT_EQ(tree.count("t3.png"), 1u) << jobs;
         EXPECT_EQ(tree.count("t19.dds"), 1u) << jobs;
         EXPECT_EQ(tree.size(), 10u) << jobs;
