@@ -73,16 +73,16 @@ struct TUnconverted {
 // complete up to the failing entry when an error ends the run.
 //
 // Neither a passed-over entry nor a skipped one is announced: every announced
-// file is written unless the callback stops at it or its copy fails. So a stop
+// file is written unless the callback stops at it or its copy (or conversion) fails. So a stop
 // at the n-th announcement leaves exactly n - 1 files written, whatever was
 // passed over or skipped in between; a run that is neither stopped nor failed
 // makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
 // to the number of entries it covered. Written counts the renamed files too, and the textures written
-// unchanged that Unconverted lists. Only a symbolic link that
-// another process puts in the way passes over an announced entry: after the announcement, or, in a folder the
-// run made itself, at any time after the folder was made. Likewise only a file that another process puts
-// at a free name while it is written is skipped (with Skip) after its announcement; when the choice was to
-// be asked, both are kept instead.
+// unchanged that Unconverted lists (they are among the written files, and the sum does not add them again).
+// Only a symbolic link that another process puts in the way passes over an announced entry: after the
+// announcement, or, in a folder the run made itself, at any time after the folder was made. Likewise only a
+// file that another process puts at a free name while it is written is skipped (with Skip) after its
+// announcement; when the choice was to be asked, both are kept instead.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;
