@@ -128,6 +128,24 @@ TEST(TextureConversion, RefusesTexturesWithMorePixelsThanTheBoundWithoutDecoding
     ExpectUnconverted(report, {{0, "wide.dds", "64 megapixels"}}, "8192x8196");
 }
 
+TEST(TextureConversion, ATextureWhoseDataTheArchiveLacksFailsAsAnyEntryWould) {
+    TOpenArchive archive({{"ok.txt", "text", 0}, {"gone.dds", kStone, 0}});
+    // Cut behind the reader's back, inside the texture's data.
+    std::filesystem::resize_file(archive.Reader().ArchivePath(), archive.Reader().Entry(1).Offset + 10);
+    TRecorder recorder;
+    TExtractReport report;
+    TExtractRunOptions options;
+    options.DdsToPng = true;
+    options.KeepGoing = true;
+    ExtractFilesTo(archive.Reader(), archive.Target("out"), recorder.Callback(), report, options);
+    EXPECT_EQ(extracttest::ListTree(archive.Target("out")), (Tree{{"ok.txt", "text"}}));
+    EXPECT_EQ(recorder.Texts, (std::vector<std::string>{"ok.txt", "gone.dds"}));
+    EXPECT_EQ(report.Written, 1);
+    ASSERT_EQ(report.Failures.size(), 1u);
+    EXPECT_EQ(report.Failures[0].Index, 1);
+    EXPECT_TRUE(report.Unconverted.empty());
+}
+
 TEST(TextureConversion, TheExistingFileChoiceConcernsThePngName) {
     struct TCase {
         TExistingFile Existing;
