@@ -14,10 +14,10 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -65,18 +65,7 @@ class TStopSignals {
 struct TExtractTotals {
     TExtractReport Report;
 
-    void Add(TExtractReport&& run) {
-        Report.Written += run.Written;
-        Report.PassedOver.insert(Report.PassedOver.end(), std::make_move_iterator(run.PassedOver.begin()),
-                                 std::make_move_iterator(run.PassedOver.end()));
-        Report.Failures.insert(Report.Failures.end(), std::make_move_iterator(run.Failures.begin()),
-                               std::make_move_iterator(run.Failures.end()));
-        Report.Skipped.insert(Report.Skipped.end(), std::make_move_iterator(run.Skipped.begin()),
-                              std::make_move_iterator(run.Skipped.end()));
-        Report.Renamed.insert(Report.Renamed.end(), std::make_move_iterator(run.Renamed.begin()),
-                              std::make_move_iterator(run.Renamed.end()));
-        Report.Stopped = Report.Stopped || run.Stopped;
-    }
+    void Add(TExtractReport&& run) { AddReport(Report, std::move(run)); }
 };
 
 unsigned JobsOf(const TExtractOptions& options) {
@@ -84,11 +73,20 @@ unsigned JobsOf(const TExtractOptions& options) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+TExtractRunOptions RunOptionsOf(const TArchive& archive, const TExtractOptions& options) {
+    TExtractRunOptions run;
+    run.KeepGoing = options.KeepGoing;
+    run.Jobs = JobsOf(options);
+    run.Names = &archive.Names();
+    run.Existing = options.Existing;
+    run.DdsToPng = options.DdsToPng;
+    return run;
+}
+
 class TExtraction {
   public:
     TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
-        : FArchive(archive), FOptions(options), FRunOptions{options.KeepGoing, JobsOf(options),
-                                                            &archive.Names(), options.Existing},
+        : FArchive(archive), FOptions(options), FRunOptions(RunOptionsOf(archive, options)),
           FStepProgress([&progress](const std::string& text) {
               if (TStopSignals::Caught() != 0) return true;
               progress.Announce(text);
@@ -187,6 +185,7 @@ void ReportExisting(const TExtractReport& report, const TMessagePrefix& prefix) 
 // ended it.
 void ReportRun(const TExtractReport& report, const TMessagePrefix& prefix) {
     if (!report.PassedOver.empty()) ShowMessage(prefix + PassedOverMessage(report));
+    if (!report.Unconverted.empty()) ShowMessage(prefix + UnconvertedMessage(report));
     ReportExisting(report, prefix);
 }
 
@@ -246,8 +245,12 @@ TExitCode ExtractArchive(const std::string& path, const std::string& destination
 
     ReportRun(totals.Report, prefix);
     ReportFailures(totals.Report.Failures, archive, prefix);
-    return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() ? TExitCode::Ok
-                                                                              : TExitCode::Incomplete;
+    // A texture written unchanged is not what was asked for, as an entry
+    // passed over is not.
+    return totals.Report.PassedOver.empty() && totals.Report.Failures.empty() &&
+                   totals.Report.Unconverted.empty()
+               ? TExitCode::Ok
+               : TExitCode::Incomplete;
 }
 
 // The folder below DEST that each archive of the -o form goes to: its file

@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kExitCodes =
     "Exit status: 0 success, 1 failure, 2 wrong usage, 3 done but some entries "
-    "were passed over or failed (--keep-going). Over several archives the worst of theirs, "
-    "in the order 2, 1, 3, 0.\n";
+    "were passed over or failed (--keep-going), or textures written unchanged (--convert). Over several "
+    "archives the worst of theirs, in the order 2, 1, 3, 0.\n";
 
 constexpr const char* kArchivesHelp =
     "RCF archives, and host folders standing for every *.rcf below them (any case, sorted by path); "
@@ -26,6 +26,9 @@ constexpr const char* kArchivesHelp =
 
 constexpr const char* kInterruptedExit =
     "SIGINT, SIGTERM and SIGHUP stop an extraction cleanly, with status 130, 143 and 129.\n";
+
+// The one value of extract --convert.
+constexpr const char* kDdsToPng = "dds=png";
 
 // Runs one command and turns what it throws into a message and an exit status.
 int RunCommand(const std::function<TExitCode()>& command) {
@@ -147,6 +150,20 @@ int main(int argc, char** argv) {
                      "or rename: write the new one as NAME (2).EXT")
         ->type_name("replace|skip|rename")
         ->transform(CLI::CheckedTransformer(existingChoices));
+    std::string conversion;
+    auto* convert =
+        extractCommand
+            ->add_option(
+                "--convert", conversion,
+                "dds=png: write each *.dds entry that can be decoded as a PNG file of its first "
+                "image, NAME.png for NAME.dds; the others are written unchanged and listed at the end")
+            ->type_name("dds=png")
+            ->check(CLI::Validator(
+                [](const std::string& value) {
+                    return value == kDdsToPng ? std::string()
+                                              : "\"" + value + "\" is no conversion; the only one is dds=png";
+                },
+                ""));
     extractCommand->footer(std::string(kExitCodes) + kInterruptedExit);
 
     TCatOptions cat;
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
         } else if (!extract.Match.empty() && !extract.Folders.empty()) {
             return UsageError("--match excludes FOLDER");
         }
+        extract.DdsToPng = convert->count() > 0;
         return RunCommand([&] { return RunExtract(extract); });
     }
     if (catCommand->parsed()) return RunCommand([&] { return RunCat(cat); });

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libicu-dev
           googletest libgtest-dev libbenchmark-dev
           clang-14 libclang-rt-14-dev clang-format
-          libcli11-dev nlohmann-json3-dev
+          libcli11-dev nlohmann-json3-dev libpng-dev
           qt6-svg-dev
           desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
           man-db groff-base dpkg-dev

@@ -10,6 +10,31 @@ std::string Le32(std::uint32_t value) {
     return Le16(static_cast<std::uint16_t>(value & 0xFFFF)) + Le16(static_cast<std::uint16_t>(value >> 16));
 }
 
+std::string Noise(std::size_t size, std::uint32_t seed) {
+    std::string data(size, '\0');
+    std::uint32_t state = 0x2545F491 ^ seed;
+    for (char& c : data) {
+        state = state * 1664525 + 1013904223;
+        c = static_cast<char>(state >> 24);
+    }
+    return data;
+}
+
+std::string NoisyTexture(const std::string& fourCc, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t seed) {
+    constexpr std::size_t kBlockEdge = 4;
+    // BC1 and BC4 blocks take 8 bytes, the others 16.
+    const std::size_t blockBytes = fourCc == "DXT1" || fourCc == "ATI1" || fourCc == "BC4U" ? 8 : 16;
+    const std::size_t blocks =
+        (width + kBlockEdge - 1) / kBlockEdge * ((height + kBlockEdge - 1) / kBlockEdge);
+    DdsDesc desc;
+    desc.Width = width;
+    desc.Height = height;
+    desc.FourCc = fourCc;
+    desc.Data = Noise(blocks * blockBytes, seed);
+    return BuildDds(desc);
+}
+
 std::string BuildDds(const DdsDesc& desc) {
     constexpr std::uint32_t kCaps = 0x1 | 0x2 | 0x4 | 0x1000; // caps, height, width, pixel format
     constexpr std::uint32_t kTexture = 0x1000;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,14 @@ struct DdsDesc {
 };
 
 std::string BuildDds(const DdsDesc& desc);
+
+// Pseudo-random bytes, the same for the same seed: surfaces whose pixels
+// differ from their neighbours, in every format.
+std::string Noise(std::size_t size, std::uint32_t seed = 1);
+
+// A block-compressed texture (`fourCc` "DXT1", "DXT5", ...) of noise blocks.
+std::string NoisyTexture(const std::string& fourCc, std::uint32_t width, std::uint32_t height,
+                         std::uint32_t seed = 1);
 
 // Little-endian bytes of a number, for composing blocks.
 std::string Le16(std::uint16_t value);

@@ -107,6 +107,8 @@ class TPartFile {
     TPartFile& operator=(const TPartFile&) = delete;
 
     int Handle() const { return FFile.Handle(); }
+    // Appends exactly `count` bytes, else EWriteError.
+    void WriteExact(const void* buffer, std::size_t count) { FFile.WriteExact(buffer, count); }
     // Empty while the file has no name.
     const std::string& TemporaryName() const { return FName; }
 

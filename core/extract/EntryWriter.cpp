@@ -5,6 +5,7 @@
 #include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ParallelRun.h"
+#include "core/extract/TextureConversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +44,19 @@ TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFold
 bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     // Not used after the announcement, when the callback may have run events.
     const std::string_view name = FReader.FileNameView(index);
-    const std::string_view relative = name.substr(std::min(prefixLength, name.size()));
+    std::string_view relative = name.substr(std::min(prefixLength, name.size()));
+    // A texture to convert is known before its name is: the name it is
+    // written under depends on whether the decoder reads it.
+    std::optional<TTextureToPng> texture;
+    std::string unconverted;
+    std::string pngName;
+    if (FOptions.DdsToPng && HasDdsExtension(relative)) {
+        texture = TTextureToPng::Look(FReader, index, unconverted);
+        if (texture) {
+            pngName = PngNameOf(relative);
+            relative = pngName;
+        }
+    }
     // The prefix is whole folder components, so `relative` starts a character.
     const std::string text = DisplayName(relative, FNames);
     const std::string path = FDestinationPath + HostRelativePath(relative, FNames);
@@ -86,12 +99,13 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     if (Announce(text)) return true;
     try {
         std::string placedAt;
-        switch (Write(index, path, pathFolderEnd, leaf, decided, placedAt)) {
+        switch (Write(index, path, pathFolderEnd, leaf, decided, texture ? &*texture : nullptr, placedAt)) {
         case TOutcome::Renamed:
             FReport.Renamed.push_back({index, std::move(placedAt)});
             [[fallthrough]];
         case TOutcome::Written:
             ++FReport.Written;
+            if (!unconverted.empty()) NoteUnconverted(index, std::move(unconverted));
             break;
         case TOutcome::Skipped:
             FReport.Skipped.push_back({index, path});
@@ -171,7 +185,7 @@ bool TEntryWriter::Announce(const std::string& text) {
 
 TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
                                            const std::string& leaf, std::optional<TExistingFile> decided,
-                                           std::string& placedAt) {
+                                           const TTextureToPng* texture, std::string& placedAt) {
     const std::string_view below(path);
     const TDestinationFolder::TOpened folder =
         FDestination.OpenChain(below.substr(FDestinationPath.size(), folderEnd - FDestinationPath.size()));
@@ -181,7 +195,10 @@ TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string
     if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path, errno);
     TPartFile part = TPartFile::CreateIn(folder.Handle, path);
     try {
-        FReader.WriteEntryTo(index, part.Handle());
+        if (texture != nullptr)
+            texture->WriteTo(part);
+        else
+            FReader.WriteEntryTo(index, part.Handle());
     } catch (EWriteError& error) {
         // The layer below knows only the descriptor.
         error.NamePathIfUnknown(path);
@@ -221,6 +238,11 @@ void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {
     FReport.PassedOver.push_back({index, DisplayName(FReader.FileNameView(index), FNames), reason});
 }
 
+void TEntryWriter::NoteUnconverted(std::int32_t index, std::string reason) {
+    FReport.Unconverted.push_back(
+        {index, DisplayName(FReader.FileNameView(index), FNames), std::move(reason)});
+}
+
 void TEntryWriter::Finish() {
     // A directory extraction meets the entries in the order of its walk; the
     // report lists them as a run on several threads does.
@@ -229,4 +251,5 @@ void TEntryWriter::Finish() {
     std::stable_sort(FReport.Failures.begin(), FReport.Failures.end(), byIndex);
     std::stable_sort(FReport.Skipped.begin(), FReport.Skipped.end(), byIndex);
     std::stable_sort(FReport.Renamed.begin(), FReport.Renamed.end(), byIndex);
+    std::stable_sort(FReport.Unconverted.begin(), FReport.Unconverted.end(), byIndex);
 }

@@ -10,6 +10,7 @@
 
 class ECoreError;
 class TRcfReader;
+class TTextureToPng;
 struct TRunShared;
 
 // Writes the entries of one run below one destination folder: decides
@@ -45,13 +46,16 @@ class TEntryWriter {
     // True when the run stops before this file; else `choice` holds what to do.
     bool Ask(const std::string& path, std::optional<TExistingFile>& choice);
     // Writes the file under a temporary name and puts it in place. `decided`
-    // is what was chosen for a final name that existed at the look.
+    // is what was chosen for a final name that existed at the look; with
+    // `texture`, the file is its PNG instead of the entry's bytes.
     TOutcome Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
-                   const std::string& leaf, std::optional<TExistingFile> decided, std::string& placedAt);
+                   const std::string& leaf, std::optional<TExistingFile> decided,
+                   const TTextureToPng* texture, std::string& placedAt);
     // Records a failure when the run goes on past failures; false when it
     // does not, and the error is to propagate.
     bool Record(std::int32_t index, const ECoreError& error);
     void PassOver(std::int32_t index, TRefusal reason);
+    void NoteUnconverted(std::int32_t index, std::string reason);
 
     const TRcfReader& FReader;
     const TNameCodec& FNames;

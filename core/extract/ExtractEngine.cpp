@@ -8,6 +8,7 @@
 #include "core/extract/ParallelRun.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,24 @@ TWorkUnits UnitsByFolder(const TRcfReader& reader, const TNameCodec& names,
 }
 
 } // namespace
+
+namespace {
+
+template <class T> void MoveAppend(std::vector<T>& into, std::vector<T>& from) {
+    into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+} // namespace
+
+void AddReport(TExtractReport& into, TExtractReport&& run) {
+    into.Written += run.Written;
+    into.Stopped = into.Stopped || run.Stopped;
+    MoveAppend(into.PassedOver, run.PassedOver);
+    MoveAppend(into.Failures, run.Failures);
+    MoveAppend(into.Skipped, run.Skipped);
+    MoveAppend(into.Renamed, run.Renamed);
+    MoveAppend(into.Unconverted, run.Unconverted);
+}
 
 const TNameCodec& NamesOf(const TExtractRunOptions& options) {
     return options.Names != nullptr ? *options.Names : TNameCodec::For(ECodePage::Windows1252);
@@ -71,6 +90,17 @@ namespace {
 // Beyond this many lines a message box stops being read; the rest is counted.
 constexpr std::size_t kListedEntries = 20;
 
+// `message`, then the first entries by name, each with what `reasonOf` gives,
+// and the rest counted.
+template <class TEntries, class TReasonOf>
+std::string WithListedEntries(std::string message, const TEntries& entries, TReasonOf reasonOf) {
+    const std::size_t listed = std::min(entries.size(), kListedEntries);
+    for (std::size_t i = 0; i < listed; ++i)
+        message += "\n" + PrintableText(entries[i].Name) + " (" + reasonOf(entries[i]) + ")";
+    if (entries.size() > listed) message += "\n... and " + std::to_string(entries.size() - listed) + " more";
+    return message;
+}
+
 } // namespace
 
 std::string PassedOverMessage(const TExtractReport& report) {
@@ -82,18 +112,18 @@ std::string PassedOverMessage(const TExtractReport& report) {
             return entry.Reason == TRefusal::ParentComponent || entry.Reason == TRefusal::ZeroByte ||
                    entry.Reason == TRefusal::SymbolicLink;
         });
-    std::string message = containment
-                              ? "These entries were not extracted because they would not stay inside the "
-                                "destination folder:"
-                              : "These entries were not extracted:";
-    const std::size_t listed = std::min(report.PassedOver.size(), kListedEntries);
-    for (std::size_t i = 0; i < listed; ++i) {
-        const TPassedOver& entry = report.PassedOver[i];
-        message += "\n" + PrintableText(entry.Name) + " (" + RefusalText(entry.Reason) + ")";
-    }
-    if (report.PassedOver.size() > listed)
-        message += "\n... and " + std::to_string(report.PassedOver.size() - listed) + " more";
-    return message;
+    return WithListedEntries(containment ? "These entries were not extracted because they would not stay "
+                                           "inside the destination folder:"
+                                         : "These entries were not extracted:",
+                             report.PassedOver,
+                             [](const TPassedOver& entry) { return RefusalText(entry.Reason); });
+}
+
+std::string UnconvertedMessage(const TExtractReport& report) {
+    if (report.Unconverted.empty()) return {};
+    return WithListedEntries(
+        "These textures were written unchanged because they could not be converted to PNG:",
+        report.Unconverted, [](const TUnconverted& entry) { return PrintableText(entry.Reason); });
 }
 
 namespace {

@@ -61,26 +61,36 @@ struct TEntryFailure {
     std::string Reason = {}; // the core error's Reason(): the system's, in English, when known
 };
 
+// A texture that DdsToPng was to write as PNG but that was written unchanged,
+// under its own name.
+struct TUnconverted {
+    std::int32_t Index = 0;
+    std::string Name;   // the whole archive name, UTF-8
+    std::string Reason; // the decoder's message, or why the bytes were not decoded
+};
+
 // What a run did besides writing files. Filled while the run goes, so it is
 // complete up to the failing entry when an error ends the run.
 //
 // Neither a passed-over entry nor a skipped one is announced: every announced
-// file is written unless the callback stops at it or its copy fails. So a stop
+// file is written unless the callback stops at it or its copy (or conversion) fails. So a stop
 // at the n-th announcement leaves exactly n - 1 files written, whatever was
 // passed over or skipped in between; a run that is neither stopped nor failed
 // makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
-// to the number of entries it covered. Written counts the renamed files too. Only a symbolic link that
-// another process puts in the way passes over an announced entry: after the announcement, or, in a folder the
-// run made itself, at any time after the folder was made. Likewise only a file that another process puts
-// at a free name while it is written is skipped (with Skip) after its announcement; when the choice was to
-// be asked, both are kept instead.
+// to the number of entries it covered. Written counts the renamed files too, and the textures written
+// unchanged that Unconverted lists (they are among the written files, and the sum does not add them again).
+// Only a symbolic link that another process puts in the way passes over an announced entry: after the
+// announcement, or, in a folder the run made itself, at any time after the folder was made. Likewise only a
+// file that another process puts at a free name while it is written is skipped (with Skip) after its
+// announcement; when the choice was to be asked, both are kept instead.
 struct TExtractReport {
     std::int32_t Written = 0;
     bool Stopped = false;
     std::vector<TPassedOver> PassedOver;
-    std::vector<TEntryFailure> Failures; // KeepGoing only; in entry-index order
-    std::vector<TSkippedFile> Skipped;   // in entry-index order
-    std::vector<TRenamedFile> Renamed;   // in entry-index order
+    std::vector<TEntryFailure> Failures;   // KeepGoing only; in entry-index order
+    std::vector<TSkippedFile> Skipped;     // in entry-index order
+    std::vector<TRenamedFile> Renamed;     // in entry-index order
+    std::vector<TUnconverted> Unconverted; // in entry-index order
 };
 
 struct TExtractRunOptions {
@@ -108,7 +118,18 @@ struct TExtractRunOptions {
     TExistingFile Existing = TExistingFile::Replace;
     // When set, asked instead of using Existing.
     TAskExistingFile AskExisting = {};
+    // Each entry named *.dds (any ASCII case) whose bytes the DDS decoder
+    // reads is written as a PNG file of its mip level 0 under its name with
+    // ".png" for ".dds": the existing-file choice, the containment checks,
+    // the announcement and the reports all concern that name. One that it
+    // does not read is written unchanged under its own name and listed in
+    // Unconverted.
+    bool DdsToPng = false;
 };
+
+// Adds what `run` did to `into`: its counts, and its lists after those of
+// `into`, which keep their order. A stop of either is a stop.
+void AddReport(TExtractReport& into, TExtractReport&& run);
 
 // The codec `options` name: Windows-1252 when they name none.
 const TNameCodec& NamesOf(const TExtractRunOptions& options);
@@ -137,6 +158,9 @@ void ExtractEntriesBelow(const TRcfReader& reader, std::string_view folder, std:
 
 // One message listing the entries a run passed over and why; empty when none.
 std::string PassedOverMessage(const TExtractReport& report);
+// One message listing the textures a run wrote unchanged and why; empty when
+// none.
+std::string UnconvertedMessage(const TExtractReport& report);
 // One message each for the files a run skipped and those it wrote under new
 // names, with their paths when few; empty when none.
 std::string SkippedMessage(const TExtractReport& report);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -38,27 +38,14 @@ class TParallelRun {
             }
             Work(FWorkers[0]);
         }
-        for (TWorker& worker : FWorkers) {
-            report.Written += worker.Report.Written;
-            report.Stopped = report.Stopped || worker.Report.Stopped;
-            report.PassedOver.insert(report.PassedOver.end(),
-                                     std::make_move_iterator(worker.Report.PassedOver.begin()),
-                                     std::make_move_iterator(worker.Report.PassedOver.end()));
-            report.Failures.insert(report.Failures.end(),
-                                   std::make_move_iterator(worker.Report.Failures.begin()),
-                                   std::make_move_iterator(worker.Report.Failures.end()));
-            report.Skipped.insert(report.Skipped.end(),
-                                  std::make_move_iterator(worker.Report.Skipped.begin()),
-                                  std::make_move_iterator(worker.Report.Skipped.end()));
-            report.Renamed.insert(report.Renamed.end(),
-                                  std::make_move_iterator(worker.Report.Renamed.begin()),
-                                  std::make_move_iterator(worker.Report.Renamed.end()));
-        }
+        for (TWorker& worker : FWorkers)
+            AddReport(report, std::move(worker.Report));
         auto byIndex = [](const auto& a, const auto& b) { return a.Index < b.Index; };
         std::stable_sort(report.PassedOver.begin(), report.PassedOver.end(), byIndex);
         std::stable_sort(report.Failures.begin(), report.Failures.end(), byIndex);
         std::stable_sort(report.Skipped.begin(), report.Skipped.end(), byIndex);
         std::stable_sort(report.Renamed.begin(), report.Renamed.end(), byIndex);
+        std::stable_sort(report.Unconverted.begin(), report.Unconverted.end(), byIndex);
         const std::size_t failed = FFirstFailed.load();
         if (failed != kNone) std::rethrow_exception(FWorkers[failed].Error);
     }

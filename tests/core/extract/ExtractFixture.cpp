@@ -1,5 +1,7 @@
 #include "tests/core/extract/ExtractFixture.h"
 
+#include "testing/PngReader.h"
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -37,6 +39,18 @@ std::map<std::string, std::string> ListTree(const std::string& root) {
             result[relative] = rcftest::ReadBytes(entry.path().string());
     }
     return result;
+}
+
+std::string ShownImage(const TRgbaImage& image) {
+    return "<png " + std::to_string(image.Width) + "x" + std::to_string(image.Height) + "> " +
+           std::string(image.Pixels.begin(), image.Pixels.end());
+}
+
+std::map<std::string, std::string> ListTreeReadingPng(const std::string& root) {
+    std::map<std::string, std::string> tree = ListTree(root);
+    for (auto& [path, bytes] : tree)
+        if (pngtest::IsPng(bytes)) bytes = ShownImage(pngtest::ReadPng(bytes));
+    return tree;
 }
 
 const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path) {

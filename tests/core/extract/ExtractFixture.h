@@ -2,6 +2,7 @@
 
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ExtractEngine.h"
+#include "core/formats/DdsDecoder.h"
 #include "core/tree/Archive.h"
 #include "core/tree/DirectoryTree.h"
 #include "testing/RcfBuilder.h"
@@ -52,6 +53,12 @@ class TRecorder {
 // Everything below `root`, by path relative to it: a file maps to its bytes,
 // a folder to "<dir>", a symbolic link to "<link>". Links are not followed.
 std::map<std::string, std::string> ListTree(const std::string& root);
+
+// A decoded image in a form that compares with what ListTreeReadingPng shows
+// of a PNG file.
+std::string ShownImage(const TRgbaImage& image);
+// ListTree with every PNG file read back, as ShownImage shows its pixels.
+std::map<std::string, std::string> ListTreeReadingPng(const std::string& root);
 
 // The child of `node` along `path` (components separated by "/").
 const TDirectoryNode* NodeAt(const TDirectoryNode& root, const std::string& path);
