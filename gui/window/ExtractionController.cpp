@@ -1,6 +1,7 @@
 #include "gui/window/ExtractionController.h"
 
 #include "core/extract/FolderBeside.h"
+#include "core/extract/TextureConversion.h"
 #include "core/tree/Archive.h"
 #include "gui/jobs/ExistingFileQuestion.h"
 #include "gui/jobs/ExtractJob.h"
@@ -26,6 +27,15 @@ struct TDeleteLater {
 
 const QString kNoArchive = QStringLiteral("Please open an archive file first!");
 const std::string kLastFolderValue = "LastExtractFolder";
+const QString kNoTextures = QStringLiteral("None of the selected files is a DDS texture.");
+
+// The passed-over entries and the textures left unconverted, one paragraph each.
+std::string EndMessage(const TExtractReport& report) {
+    const std::string passedOver = PassedOverMessage(report);
+    const std::string unconverted = UnconvertedMessage(report);
+    if (passedOver.empty() || unconverted.empty()) return passedOver + unconverted;
+    return passedOver + "\n\n" + unconverted;
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -121,6 +131,19 @@ void TExtractionController::ExtractSelectedFile() {
     ExtractEntryTo(index, path);
 }
 
+void TExtractionController::ExtractSelectedAsPng() {
+    if (!GuardArchiveLoaded()) return;
+    std::vector<std::int32_t> entries = FHost.SelectedEntries();
+    if (entries.empty()) return;
+    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&reader](std::int32_t index) { return HasDdsExtension(reader.FileNameView(index)); }))
+        return FHost.ShowPlainMessage(kNoTextures);
+    const std::optional<std::string> folder = ChooseDestination();
+    if (!folder) return;
+    ExtractSelectionTo(std::move(entries), FHost.ListedFolder(), *folder, {}, true);
+}
+
 void TExtractionController::ExtractAllFiles() {
     if (!GuardArchiveLoaded()) return;
     const std::optional<std::string> folder = ChooseDestination();
@@ -191,13 +214,15 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
 }
 
 void TExtractionController::ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
-                                               const std::string& folder, TDone done) {
+                                               const std::string& folder, TDone done, bool ddsToPng) {
     const TRcfReader& reader = FHost.LoadedArchive()->Reader();
     const std::size_t prefixLength = below != nullptr ? NodePrefixLength(*below) : 0;
     const int total = static_cast<int>(entries.size());
+    TExtractRunOptions options = Options(NewQuestion());
+    options.DdsToPng = ddsToPng;
     Start(
         [&reader, entries = std::move(entries), prefixLength, folder,
-         options = Options(NewQuestion())](const TStepProgress& step, TExtractReport& report) {
+         options = std::move(options)](const TStepProgress& step, TExtractReport& report) {
             ExtractEntriesBelow(reader, folder, prefixLength, entries, step, report, options);
         },
         total, std::move(done), folder);
@@ -249,7 +274,7 @@ void TExtractionController::Finish(TDone done, const QString& folder) {
     if (job->Failed())
         FHost.ShowError(job->ErrorText(), job->ErrorDetail());
     else
-        end.PassedOver = PassedOverMessage(job->Report());
+        end.PassedOver = EndMessage(job->Report());
     // Also after a Cancel: what was written is there.
     if (!job->Failed() && !done && !folder.isEmpty())
         FHost.ShowExtractedTo(ExtractedText(job->Report().Written, folder), folder);

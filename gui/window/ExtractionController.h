@@ -39,7 +39,8 @@ class TExtractionController final : public QObject {
     struct TEnd {
         // Ran to its end: neither cancelled nor failed.
         bool Completed = false;
-        // The entries passed over, as one message; empty when none.
+        // The entries passed over and the textures written unchanged, as one
+        // message; empty when none.
         std::string PassedOver;
     };
     using TDone = std::function<void(const TEnd& end)>;
@@ -51,6 +52,10 @@ class TExtractionController final : public QObject {
     ~TExtractionController() override;
 
     void ExtractSelectedFile();
+    // The selected files through the folder dialog, each DDS texture among
+    // them written as PNG ("name.png"); textures the decoder cannot read are
+    // written unchanged and listed with the entries passed over.
+    void ExtractSelectedAsPng();
     void ExtractAllFiles();
     void ExtractDirectory();
     void ExtractHere();
@@ -66,7 +71,7 @@ class TExtractionController final : public QObject {
     // The entries (ascending indices) each where a directory extraction of
     // `below` would write it, or with its whole name when `below` is null.
     void ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
-                            const std::string& folder, TDone done = {});
+                            const std::string& folder, TDone done = {}, bool ddsToPng = false);
 
     bool Running() const;
     // Cancel: no further file is begun; the end comes as usual.

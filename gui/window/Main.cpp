@@ -162,8 +162,8 @@ void TfrmMain::UpdateCommands() {
     // The extraction commands need the archive to stay as it is, and run one
     // at a time; the commands that would change the archive stop a job first.
     const bool idle = !Busy();
-    for (QAction* action :
-         {Selectedfile1, Allfiles1, Verzeichnisentpacken2, Verzeichnisentpacken1, Extracthere1, Extracthere2})
+    for (QAction* action : {Selectedfile1, SelectedfilesasPNG1, Allfiles1, Verzeichnisentpacken2,
+                            Verzeichnisentpacken1, Extracthere1, Extracthere2})
         action->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(FOpenAgainEnabled);
     // A choice of display that would stop a job half-way is not offered then.
@@ -266,6 +266,10 @@ void TfrmMain::Verzeichnisentpacken2Click() {
 
 void TfrmMain::Verzeichnisentpacken1Click() {
     FExtraction->ExtractDirectory();
+}
+
+void TfrmMain::SelectedfilesasPNG1Click() {
+    FExtraction->ExtractSelectedAsPng();
 }
 
 void TfrmMain::Extracthere1Click() {

@@ -115,6 +115,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void Verzeichnisentpacken2Click();
     void Verzeichnisentpacken1Click();
     void Extracthere1Click();
+    void SelectedfilesasPNG1Click();
     void About1Click();
 
     void CreateComponents();
@@ -152,6 +153,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QAction* Beenden1 = nullptr;
     QMenu* Extract1 = nullptr;
     QAction* Selectedfile1 = nullptr;
+    QAction* SelectedfilesasPNG1 = nullptr;
     QAction* Allfiles1 = nullptr;
     QAction* Verzeichnisentpacken2 = nullptr;
     QAction* Extracthere1 = nullptr;
@@ -163,6 +165,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QMenu* PopupMenu1 = nullptr;
     QAction* Verzeichnisentpacken1 = nullptr;
     QAction* Extracthere2 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
     TadpMRU* adpMRU1 = nullptr;
 
     std::unique_ptr<IDialogs> FDialogs;

@@ -90,6 +90,7 @@ void TfrmMain::CreateComponents() {
 
     CreateMenus();
     FTreePane->SetContextMenu(PopupMenu1);
+    FListPane->SetContextMenu(PopupMenu2);
 
     auto* focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     focusFilter->setContext(Qt::WindowShortcut);
@@ -140,6 +141,8 @@ void TfrmMain::CreateMenus() {
     Extract1 = named(MainMenu1->addMenu(QStringLiteral("&Extract")), "Extract1");
     Selectedfile1 = named(Extract1->addAction(WithShortcutLabel("Selected file...", 'X')), "Selectedfile1");
     Selectedfile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    SelectedfilesasPNG1 =
+        named(Extract1->addAction(QStringLiteral("Selected files as PNG...")), "SelectedfilesasPNG1");
     Allfiles1 = named(Extract1->addAction(WithShortcutLabel("All files...", 'A')), "Allfiles1");
     Allfiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     Verzeichnisentpacken2 =
@@ -154,6 +157,10 @@ void TfrmMain::CreateMenus() {
     Verzeichnisentpacken1 =
         named(PopupMenu1->addAction(QStringLiteral("Extract directory...")), "Verzeichnisentpacken1");
     Extracthere2 = named(PopupMenu1->addAction(QStringLiteral("Extract here")), "Extracthere2");
+    // The list's menu shares the Extract menu's actions: one caption, one state.
+    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    PopupMenu2->addAction(Selectedfile1);
+    PopupMenu2->addAction(SelectedfilesasPNG1);
 
     // Shortcuts belong to the whole window, wherever the focus is in it.
     for (QAction* action : {ffnen1, Selectedfile1, Allfiles1, Extracthere1}) {
@@ -167,6 +174,7 @@ void TfrmMain::CreateMenus() {
     ConnectCommand(Allfiles1, &TfrmMain::Allfiles1Click);
     ConnectCommand(Verzeichnisentpacken2, &TfrmMain::Verzeichnisentpacken2Click);
     ConnectCommand(Verzeichnisentpacken1, &TfrmMain::Verzeichnisentpacken1Click);
+    ConnectCommand(SelectedfilesasPNG1, &TfrmMain::SelectedfilesasPNG1Click);
     ConnectCommand(Extracthere1, &TfrmMain::Extracthere1Click);
     ConnectCommand(Extracthere2, &TfrmMain::Extracthere1Click);
     ConnectCommand(About1, &TfrmMain::About1Click);

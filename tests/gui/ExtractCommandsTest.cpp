@@ -226,8 +226,9 @@ class ExtractCommandsTest : public ::testing::Test {
         return states;
     }
     QList<QAction*> ExtractionCommands() const {
-        return {Parts->Selectedfile1,         Parts->Allfiles1,    Parts->Verzeichnisentpacken2,
-                Parts->Verzeichnisentpacken1, Parts->Extracthere1, Parts->Extracthere2};
+        return {Parts->Selectedfile1,         Parts->SelectedfilesasPNG1,   Parts->Allfiles1,
+                Parts->Verzeichnisentpacken2, Parts->Verzeichnisentpacken1, Parts->Extracthere1,
+                Parts->Extracthere2};
     }
 
     rcftest::TempDir Dir;
@@ -251,6 +252,7 @@ TEST_F(ExtractCommandsTest, EveryCommandWithoutAnArchiveShowsTheGuardOnly) {
         {"All files", [&] { Parts->Allfiles1->trigger(); }},
         {"Extract directory", [&] { Parts->Verzeichnisentpacken2->trigger(); }},
         {"Extract directory (tree menu)", [&] { Parts->Verzeichnisentpacken1->trigger(); }},
+        {"Selected files as PNG", [&] { Parts->SelectedfilesasPNG1->trigger(); }},
         {"Extract here", [&] { Parts->Extracthere1->trigger(); }},
         {"Extract here (tree menu)", [&] { Parts->Extracthere2->trigger(); }},
     };
@@ -290,7 +292,7 @@ TEST_F(ExtractCommandsTest, CancelledDialogsAndMissingSelectionsChangeNothing) {
     EXPECT_TRUE(fs::is_empty(Out.Path()));
     EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
     EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, true));
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(7, true));
 }
 
 TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) {
@@ -445,7 +447,7 @@ TEST_F(ExtractCommandsTest, CancelStopsTheRunBeforeFurtherFilesAndTheNextRunGoes
         EXPECT_FALSE(Parts->pnExtract->isVisible());
         EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
         EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-        EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, true));
+        EXPECT_EQ(States(ExtractionCommands()), QList<bool>(7, true));
         RecordProperty(c.Command->objectName().toStdString() + "_written", static_cast<int>(written));
 
         // The next run starts afresh and goes through.
@@ -683,11 +685,11 @@ TEST_F(ExtractCommandsTest, ExtractHereWritesIntoANewFolderBesideTheArchive) {
 TEST_F(ExtractCommandsTest, WhileARunGoesOnTheExtractionCommandsWait) {
     Open({"top.txt", "d\\f2", "d\\f3", "e\\g.txt"});
     const QList<bool> before = States(ExtractionCommands());
-    ASSERT_EQ(before, QList<bool>(6, true));
+    ASSERT_EQ(before, QList<bool>(7, true));
     Start(Parts->Allfiles1, Out.Path());
     // Its end comes through the event loop, which none of this runs.
     ASSERT_TRUE(Window->Busy());
-    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(6, false));
+    EXPECT_EQ(States(ExtractionCommands()), QList<bool>(7, false));
     EXPECT_TRUE(Parts->ffnen1->isEnabled()) << "Open waits for the run itself";
     Parts->Verzeichnisentpacken1->trigger();
     Parts->Allfiles1->trigger();

@@ -196,8 +196,9 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     EXPECT_EQ(p.Datei1->actions(),
               (QList<QAction*>{p.ffnen1, p.Erneutffnen1->menuAction(), p.N1, p.Beenden1}));
     EXPECT_TRUE(p.N1->isSeparator());
-    EXPECT_EQ(p.Extract1->actions(),
-              (QList<QAction*>{p.Selectedfile1, p.Allfiles1, p.Verzeichnisentpacken2, p.Extracthere1}));
+    EXPECT_EQ(p.Extract1->actions(), (QList<QAction*>{p.Selectedfile1, p.SelectedfilesasPNG1, p.Allfiles1,
+                                                      p.Verzeichnisentpacken2, p.Extracthere1}));
+    EXPECT_EQ(p.PopupMenu2->actions(), (QList<QAction*>{p.Selectedfile1, p.SelectedfilesasPNG1}));
     EXPECT_EQ(p.PopupMenu1->actions(), (QList<QAction*>{p.Verzeichnisentpacken1, p.Extracthere2}));
     EXPECT_EQ(p.MainMenu1->actions(), (QList<QAction*>{p.Datei1->menuAction(), p.Extract1->menuAction(),
                                                        p.View1->menuAction(), p.Help1->menuAction()}));
@@ -214,6 +215,7 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
         {p.Allfiles1, "All files...", "Strg+A", QKeySequence(Qt::CTRL | Qt::Key_A)},
         {p.Verzeichnisentpacken2, "Extract directory...", "", {}},
         {p.Verzeichnisentpacken1, "Extract directory...", "", {}},
+        {p.SelectedfilesasPNG1, "Selected files as PNG...", "", {}},
         {p.Extracthere1, "Extract here", "Strg+E", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {p.Extracthere2, "Extract here", "", {}},
         {p.About1, "&About...", "", {}},
@@ -473,10 +475,11 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommandsWhereverTheFocusIs) {
 }
 
 TEST_F(MainWindowTest, ExtractionCommandsAskForAnArchiveFirst) {
-    for (QAction* command : {Parts->Selectedfile1, Parts->Allfiles1, Parts->Verzeichnisentpacken2,
-                             Parts->Verzeichnisentpacken1, Parts->Extracthere1, Parts->Extracthere2})
+    for (QAction* command :
+         {Parts->Selectedfile1, Parts->SelectedfilesasPNG1, Parts->Allfiles1, Parts->Verzeichnisentpacken2,
+          Parts->Verzeichnisentpacken1, Parts->Extracthere1, Parts->Extracthere2})
         command->trigger();
-    EXPECT_EQ(Dialogs->PlainMessages, QStringList(6, "Please open an archive file first!"));
+    EXPECT_EQ(Dialogs->PlainMessages, QStringList(7, "Please open an archive file first!"));
     EXPECT_TRUE(Probe->Commands.isEmpty()) << "no dialog before that";
     EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }

@@ -59,6 +59,7 @@ struct TWindowParts {
     QAction* Beenden1 = Find<QAction>("Beenden1");
     QMenu* Extract1 = Find<QMenu>("Extract1");
     QAction* Selectedfile1 = Find<QAction>("Selectedfile1");
+    QAction* SelectedfilesasPNG1 = Find<QAction>("SelectedfilesasPNG1");
     QAction* Allfiles1 = Find<QAction>("Allfiles1");
     QAction* Verzeichnisentpacken2 = Find<QAction>("Verzeichnisentpacken2");
     QAction* Extracthere1 = Find<QAction>("Extracthere1");
@@ -70,6 +71,7 @@ struct TWindowParts {
     QMenu* PopupMenu1 = Find<QMenu>("PopupMenu1");
     QAction* Verzeichnisentpacken1 = Find<QAction>("Verzeichnisentpacken1");
     QAction* Extracthere2 = Find<QAction>("Extracthere2");
+    QMenu* PopupMenu2 = Find<QMenu>("PopupMenu2");
     TadpMRU* adpMRU1 = Find<TadpMRU>("adpMRU1");
     TPreviewPane* Preview = W.findChild<TPreviewPane*>();
     // The status line's text as the status bar shows it.
