@@ -3,11 +3,19 @@
 #include "core/archive/NameCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::size_t kNotFound = std::string::npos;
+constexpr unsigned char kAsciiCaseBit = 0x20;
+// Windows compared at once: the bytes of one SSE2 register.
+constexpr std::size_t kLanes = 16;
 
 // Beyond this length the test for overlapping occurrences (quadratic in the
 // length) is not worth it: such a needle is searched entry by entry.
@@ -21,7 +29,7 @@ constexpr unsigned kSurrogateBits = 10;
 constexpr char32_t kSurrogateMask = 0x3FF;
 
 unsigned char AsciiLower(unsigned char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte | kAsciiCaseBit) : byte;
 }
 
 bool IsAsciiLetter(unsigned char byte) {
@@ -121,31 +129,65 @@ std::size_t TContentNeedle::Find(const unsigned char* data, std::size_t from, st
         return hit == nullptr ? kNotFound
                               : static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data);
     }
+#if defined(__SSE2__)
+    const std::size_t found = FindInLanes(data, from, size);
+    if (found != kNotFound) return found;
+#endif
     return FFolded ? FindWith<true>(data, from, size) : FindWith<false>(data, from, size);
 }
+
+bool TContentNeedle::MatchesAt(const unsigned char* window) const {
+    const auto* needle = reinterpret_cast<const unsigned char*>(FBytes.data());
+    if (!FFolded) return std::memcmp(window, needle, FBytes.size()) == 0;
+    for (std::size_t j = 0; j < FBytes.size(); ++j)
+        if (FFold[window[j]] != needle[j]) return false;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Sixteen windows at a time: those whose first and last bytes fit are
+// compared whole. A lower-case letter is matched by both cases as the byte
+// with bit 0x20 set; measured, this beats Horspool's skips for short needles
+// and equals them for long ones (bench/search/ContentSearchBench.cpp). Leaves
+// in `from` where the windows that are left begin.
+std::size_t TContentNeedle::FindInLanes(const unsigned char* data, std::size_t& from,
+                                        std::size_t size) const {
+    const std::size_t last = FBytes.size() - 1;
+    const auto firstByte = static_cast<unsigned char>(FBytes[0]);
+    const auto lastByte = static_cast<unsigned char>(FBytes[last]);
+    const auto caseBit = [this](unsigned char byte) {
+        return static_cast<char>(FFolded && IsAsciiLetter(byte) ? kAsciiCaseBit : 0);
+    };
+    const __m128i first = _mm_set1_epi8(static_cast<char>(firstByte));
+    const __m128i lastLane = _mm_set1_epi8(static_cast<char>(lastByte));
+    const __m128i firstCase = _mm_set1_epi8(caseBit(firstByte));
+    const __m128i lastCase = _mm_set1_epi8(caseBit(lastByte));
+    const std::size_t windows = size - last; // starts that fit: [0, windows)
+    for (; from + kLanes <= windows; from += kLanes) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + last));
+        const __m128i fit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, firstCase), first),
+                                          _mm_cmpeq_epi8(_mm_or_si128(tails, lastCase), lastLane));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(fit)); bits != 0; bits &= bits - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(bits));
+            if (MatchesAt(data + at)) return at;
+        }
+    }
+    return kNotFound;
+}
+#endif
 
 // Horspool's search: the window's last byte decides how far it moves on, and
 // only a window whose last byte fits is compared whole. Under folding the
 // skip table and the comparison take each byte as its fold.
 template <bool Folded>
 std::size_t TContentNeedle::FindWith(const unsigned char* data, std::size_t from, std::size_t size) const {
-    const std::size_t length = FBytes.size();
-    const std::size_t last = length - 1;
-    const auto* needle = reinterpret_cast<const unsigned char*>(FBytes.data());
-    const unsigned char lastByte = needle[last];
-    const std::size_t stop = size - length;
+    const std::size_t last = FBytes.size() - 1;
+    const auto lastByte = static_cast<unsigned char>(FBytes[last]);
+    const std::size_t stop = size - FBytes.size();
     for (std::size_t pos = from; pos <= stop;) {
         const unsigned char tail = Folded ? FFold[data[pos + last]] : data[pos + last];
-        if (tail == lastByte) {
-            bool equal = true;
-            if constexpr (Folded) {
-                for (std::size_t j = 0; equal && j < last; ++j)
-                    equal = FFold[data[pos + j]] == needle[j];
-            } else {
-                equal = std::memcmp(data + pos, needle, last) == 0;
-            }
-            if (equal) return pos;
-        }
+        if (tail == lastByte && MatchesAt(data + pos)) return pos;
         pos += FSkip[tail];
     }
     return kNotFound;

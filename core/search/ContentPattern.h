@@ -53,8 +53,13 @@ class TContentNeedle {
     std::size_t Find(const unsigned char* data, std::size_t from, std::size_t size) const;
 
   private:
+    bool MatchesAt(const unsigned char* window) const;
+    // The windows left by FindInLanes, or all where there are no lanes.
     template <bool Folded>
     std::size_t FindWith(const unsigned char* data, std::size_t from, std::size_t size) const;
+#if defined(__SSE2__)
+    std::size_t FindInLanes(const unsigned char* data, std::size_t& from, std::size_t size) const;
+#endif
 
     std::string FBytes; // folded when IgnoreCase
     bool FFolded;       // some byte of the needle has another case

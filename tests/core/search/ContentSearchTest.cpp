@@ -155,8 +155,11 @@ TEST_F(ContentSearch, FindsEachKindOfPatternWhateverTheBlocksThreadsAndRanges) {
         "",                                            // 1: empty
         "tex",                                         // 2: shorter than the pattern
         "texture in the middle and at the endtexture", // 3: at the very start and end
-        "xx" + Utf16("Texture") + "yy" + Utf16("texture"), std::string("\x00\xFFHel\x00\xFF", 7), // 5
-        "aaaaa", // 6: overlapping occurrences
+        "xx" + Utf16("Texture") + "yy" + Utf16("texture"),
+        std::string("\x00\xFFHel\x00\xFF", 7), // 5
+        "aaaaa",                               // 6: overlapping occurrences
+        // 7: bytes 0x20 apart that are no letters ('`' and '@', '{' and '[')
+        std::string(40, '.') + "`x{ @X[ @x",
     });
     struct TCase {
         TContentQuery Query;
@@ -175,6 +178,8 @@ TEST_F(ContentSearch, FindsEachKindOfPatternWhateverTheBlocksThreadsAndRanges) {
         // offset the longer form counts, once
         {{"e", false, false, false}, {{0, 3, 4}, {2, 1, 1}, {3, 1, 8}, {4, 4, 4}, {5, 3, 1}}},
         {{"e", false, false, true}, {{0, 3, 4}, {2, 1, 1}, {3, 1, 8}, {4, 4, 4}, {5, 3, 1}}},
+        {{"@x", false, true, false}, {{7, 44, 2}}},
+        {{"x[", false, true, false}, {{7, 45, 1}}},
         {{"nowhere", false, false, false}, {}},
     };
     struct TSetting {
