@@ -1,3 +1,4 @@
+#include "testing/Utf16Text.h"
 #include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,12 @@ namespace {
 
 using clitest::RunCli;
 using clitest::TArchiveDir;
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (const char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
+using rcftest::Utf16LeOfAscii;
 
 const std::vector<rcftest::FileDescription> kFiles = {
     {"readme.txt", "see the Health bar; health is shown at the top", 0},
     {"scripts\\player.lua", "player_health = 100 -- health", 0},
-    {"ui\\strings.bin", "\x01\x02" + Utf16("Health") + "\xFF", 0},
+    {"ui\\strings.bin", "\x01\x02" + Utf16LeOfAscii("Health") + "\xFF", 0},
     {"empty.dat", "", 0},
     {"text\\Caf\xE9.txt", "\xCA\xFE\xBA\xBE health", 0},
 };

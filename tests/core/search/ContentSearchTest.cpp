@@ -2,6 +2,7 @@
 #include "core/archive/uRcfReader.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
+#include "testing/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ void PrintTo(const TContentHit& hit, std::ostream* out) {
 
 namespace {
 
+using rcftest::Utf16LeOfAscii;
 using THits = std::vector<TContentHit>;
 
 // What a plain loop over the bytes in memory finds: at each offset the
@@ -82,15 +84,6 @@ class ContentSearch : public ::testing::Test {
     std::vector<std::string> FContents;
 };
 
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (const char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
-
 TEST(ContentPattern, ReadsHexAndRefusesWhatIsNoHex) {
     EXPECT_EQ(BytesOfHex("48 65 6C"), "Hel");
     EXPECT_EQ(BytesOfHex("48656c"), "Hel");
@@ -155,7 +148,7 @@ TEST_F(ContentSearch, FindsEachKindOfPatternWhateverTheBlocksThreadsAndRanges) {
         "",                                            // 1: empty
         "tex",                                         // 2: shorter than the pattern
         "texture in the middle and at the endtexture", // 3: at the very start and end
-        "xx" + Utf16("Texture") + "yy" + Utf16("texture"),
+        "xx" + Utf16LeOfAscii("Texture") + "yy" + Utf16LeOfAscii("texture"),
         std::string("\x00\xFFHel\x00\xFF", 7), // 5
         "aaaaa",                               // 6: overlapping occurrences
         // 7: bytes 0x20 apart that are no letters ('`' and '@', '{' and '[')
