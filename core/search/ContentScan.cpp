@@ -21,9 +21,15 @@ TContentScanner::TContentScanner(const TFile& archive, const TContentPattern& pa
 bool TContentScanner::Scan(const TContentRange& range, TRangeHits& hits) {
     const std::uint64_t scanEnd = std::min(range.End + FOverlap, range.Size);
     if (range.Begin >= scanEnd) return true;
-    // Never more than the range holds: a small entry costs a small buffer.
-    const auto capacity =
-        static_cast<std::size_t>(std::min<std::uint64_t>(FBlockSize + FOverlap, scanEnd - range.Begin));
+    // Never more than the range holds, nor than the file holds behind its
+    // start: a small entry costs a small buffer, and a size that the file
+    // cannot back costs no more than a block. A buffer must hold a pattern
+    // and one byte more to move on.
+    const std::uint64_t start = range.Position + range.Begin;
+    const std::uint64_t inFile = FArchive.SizeAtOpen() > start ? FArchive.SizeAtOpen() - start : 0;
+    const std::uint64_t wanted =
+        std::min({std::uint64_t{FBlockSize} + FOverlap, scanEnd - range.Begin, inFile});
+    const auto capacity = static_cast<std::size_t>(std::max<std::uint64_t>(wanted, FOverlap + 1));
     if (FBuffer.size() < capacity) FBuffer.resize(capacity);
     std::uint64_t bufferStart = range.Begin;
     std::size_t held = 0;

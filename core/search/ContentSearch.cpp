@@ -51,11 +51,16 @@ class TContentRun {
         for (const std::int32_t index : entries)
             if (index < 0 || index >= count) throw ERangeError();
         const bool split = FPattern.OccurrencesNeverOverlap() && FOptions.RangeSize > 0;
+        const std::uint64_t fileSize = FReader.ArchiveFile().SizeAtOpen();
         FRanges.reserve(entries.size());
         for (const std::int32_t index : entries) {
             const TFileEntry entry = FReader.Entry(index);
             TContentRange range{index, TContentRange::kWhole, entry.Offset, entry.Size, 0, entry.Size};
-            if (!split || entry.Size <= FOptions.RangeSize) {
+            // Data that run past the file's end fail at the first read behind
+            // it: split, a directory's sizes alone would decide how many
+            // ranges are planned.
+            const bool inFile = std::uint64_t{entry.Offset} + entry.Size <= fileSize;
+            if (!split || !inFile || entry.Size <= FOptions.RangeSize) {
                 FRanges.push_back(range);
                 continue;
             }

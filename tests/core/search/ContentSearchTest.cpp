@@ -303,6 +303,17 @@ TEST_F(ContentSearch, DataCutShortIsTheCoreReadErrorOnEveryThread) {
             EXPECT_EQ(error.Path(), path);
         }
     }
+    // A size far beyond the file is read as far as the file goes, in one
+    // range and one block's buffer, however small the ranges.
+    desc.Directory[1].Size = 0xFFFFFFF0u;
+    rcftest::WriteBytes(path, rcftest::Build(desc));
+    FReader.Open(path);
+    for (const unsigned jobs : {1u, 8u}) {
+        THits hits;
+        EXPECT_THROW(
+            SearchContentsSorted(FReader, AllEntries(), pattern, {jobs, 64, 1, nullptr, nullptr}, hits),
+            EReadError);
+    }
     // The entry that is whole is searched as ever.
     const std::vector<std::int32_t> whole = {0};
     THits hits;
