@@ -133,7 +133,7 @@ std::size_t TContentNeedle::Find(const unsigned char* data, std::size_t from, st
     const std::size_t found = FindInLanes(data, from, size);
     if (found != kNotFound) return found;
 #endif
-    return FFolded ? FindWith<true>(data, from, size) : FindWith<false>(data, from, size);
+    return FFolded ? FindBySkipping<true>(data, from, size) : FindBySkipping<false>(data, from, size);
 }
 
 bool TContentNeedle::MatchesAt(const unsigned char* window) const {
@@ -181,7 +181,8 @@ std::size_t TContentNeedle::FindInLanes(const unsigned char* data, std::size_t& 
 // only a window whose last byte fits is compared whole. Under folding the
 // skip table and the comparison take each byte as its fold.
 template <bool Folded>
-std::size_t TContentNeedle::FindWith(const unsigned char* data, std::size_t from, std::size_t size) const {
+std::size_t TContentNeedle::FindBySkipping(const unsigned char* data, std::size_t from,
+                                           std::size_t size) const {
     const std::size_t last = FBytes.size() - 1;
     const auto lastByte = static_cast<unsigned char>(FBytes[last]);
     const std::size_t stop = size - FBytes.size();

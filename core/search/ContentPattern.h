@@ -38,9 +38,10 @@ std::string BytesOfHex(std::string_view hex);
 // The UTF-8 text as UTF-16LE bytes; EContentPatternError when it is not UTF-8.
 std::string Utf16LeOfUtf8(std::string_view utf8);
 
-// One byte string to find, with what a Horspool search needs: the byte each
-// byte compares as (itself, or with IgnoreCase the lower case of an ASCII
-// letter) and how far a window may move on when its last byte has a value.
+// One byte string to find: the byte each byte compares as (itself, or with
+// IgnoreCase the lower case of an ASCII letter), and for Horspool's search
+// how far a window may move on when its last byte has a value. Immutable, so
+// several threads may search with one needle.
 class TContentNeedle {
   public:
     TContentNeedle(std::string bytes, bool ignoreCase);
@@ -56,7 +57,7 @@ class TContentNeedle {
     bool MatchesAt(const unsigned char* window) const;
     // The windows left by FindInLanes, or all where there are no lanes.
     template <bool Folded>
-    std::size_t FindWith(const unsigned char* data, std::size_t from, std::size_t size) const;
+    std::size_t FindBySkipping(const unsigned char* data, std::size_t from, std::size_t size) const;
 #if defined(__SSE2__)
     std::size_t FindInLanes(const unsigned char* data, std::size_t& from, std::size_t size) const;
 #endif
