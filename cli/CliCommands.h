@@ -13,10 +13,10 @@
 // as ECliError. Every command reads the archive's names in the code page of
 // its Encoding.
 
-// list, info and tree take several archives and host folders, as
+// list, info, tree and grep take several archives and host folders, as
 // ArchivesOfArguments reads them, and run over each in turn: one that cannot be
 // read is reported and the others still run, and the exit status is the worst
-// of theirs.
+// of theirs (grep keeps to grep's statuses instead).
 
 struct TListOptions {
     std::vector<std::string> Archives; // ARCHIVE|FOLDER...

@@ -92,10 +92,10 @@ TExitCode RunGrep(const TGrepOptions& options) {
                 TRcfReader reader;
                 reader.Open(path);
                 const std::vector<std::int32_t> entries = SearchedEntries(reader, patterns);
+                TContentSearchOptions search;
+                search.Jobs = options.Jobs;
                 std::vector<TContentHit> hits;
-                SearchContentsSorted(reader, entries, pattern,
-                                     {options.Jobs, kContentBlockSize, kContentRangeSize, nullptr, nullptr},
-                                     hits);
+                SearchContentsSorted(reader, entries, pattern, search, hits);
                 printer.Archive(path, reader, hits);
                 found = found || !hits.empty();
                 // Before the next archive's messages, so that both streams keep their order.
@@ -105,8 +105,12 @@ TExitCode RunGrep(const TGrepOptions& options) {
             path);
         failed = failed || status != TExitCode::Ok;
     }
-    printer.Finish();
-    out.Flush();
+    const TExitCode finished = RunGuarded([&] {
+        printer.Finish();
+        out.Flush();
+        return TExitCode::Ok;
+    });
+    failed = failed || finished != TExitCode::Ok;
     // As grep: trouble anywhere is status 2, whatever was found elsewhere.
     if (failed) return TExitCode::Usage;
     return found ? TExitCode::Ok : TExitCode::Failure;
