@@ -13,10 +13,10 @@
 // as ECliError. Every command reads the archive's names in the code page of
 // its Encoding.
 
-// list, info and tree take several archives and host folders, as
+// list, info, tree and grep take several archives and host folders, as
 // ArchivesOfArguments reads them, and run over each in turn: one that cannot be
 // read is reported and the others still run, and the exit status is the worst
-// of theirs.
+// of theirs (grep keeps to grep's statuses instead).
 
 struct TListOptions {
     std::vector<std::string> Archives; // ARCHIVE|FOLDER...
@@ -50,6 +50,24 @@ struct TTreeOptions {
     ECodePage Encoding = ECodePage::Windows1252;
 };
 TExitCode RunTree(const TTreeOptions& options);
+
+struct TGrepOptions {
+    std::string Pattern;               // UTF-8 text, or hex digits with Hex
+    std::vector<std::string> Archives; // ARCHIVE|FOLDER...
+    ECodePage Encoding = ECodePage::Windows1252;
+    bool Hex = false;
+    bool IgnoreCase = false; // ASCII letters
+    bool Utf16 = false;      // also the text as UTF-16LE
+    bool NamesOnly = false;  // -l
+    bool Count = false;      // -c
+    bool Json = false;
+    std::vector<std::string> Match; // --match patterns, UTF-8; empty: every entry
+    unsigned Jobs = 0;              // threads that search; 0: one per processor
+};
+// Prints each entry whose data hold the pattern, in entry-index order per
+// archive. As grep: 0 when any entry holds it, 1 when none does, 2 when any
+// archive could not be searched; the others are searched all the same.
+TExitCode RunGrep(const TGrepOptions& options);
 
 struct TExtractOptions {
     std::string Archive; // the ARCHIVE DEST form

@@ -24,6 +24,10 @@ constexpr const char* kArchivesHelp =
     "RCF archives, and host folders standing for every *.rcf below them (any case, sorted by path); "
     "one that cannot be read is reported and the others still run";
 
+constexpr const char* kGrepExitCodes =
+    "Exit status, as grep's: 0 when some entry holds the pattern, 1 when none does, 2 on wrong usage or "
+    "when any archive could not be searched (the others are searched all the same).\n";
+
 constexpr const char* kInterruptedExit =
     "SIGINT, SIGTERM and SIGHUP stop an extraction cleanly, with status 130, 143 and 129.\n";
 
@@ -166,6 +170,48 @@ int main(int argc, char** argv) {
                 ""));
     extractCommand->footer(std::string(kExitCodes) + kInterruptedExit);
 
+    TGrepOptions grep;
+    CLI::App* grepCommand = app.add_subcommand(
+        "grep",
+        "Search the data of the entries for PATTERN and print ARCHIVE:ENTRY:OFFSET for each entry that "
+        "holds it, OFFSET being that of its first hit within the entry, in entry-index order; the "
+        "entries are read in blocks on several threads.");
+    grepCommand->add_option("PATTERN", grep.Pattern, "The text (UTF-8) to look for, or with --hex its bytes")
+        ->required();
+    grepCommand->add_option("ARCHIVE", grep.Archives, kArchivesHelp)->required();
+    AddEncodingOption(*grepCommand, grep.Encoding);
+    auto* hexFlag = grepCommand->add_flag(
+        "--hex", grep.Hex, "PATTERN is bytes in hex: '48 65 6C' or 48656C (whitespace between whole bytes)");
+    grepCommand->add_flag(
+        "-i,--ignore-case", grep.IgnoreCase,
+        "ASCII letters match their other case (in the UTF-16LE form and in --hex bytes too)");
+    grepCommand
+        ->add_flag(
+            "--utf16", grep.Utf16,
+            "Also look for the text as UTF-16LE; a hit of either form counts, and where both begin at one "
+            "offset, once")
+        ->excludes(hexFlag);
+    auto* namesOnly =
+        grepCommand->add_flag("-l,--files-with-matches", grep.NamesOnly, "Print ARCHIVE:ENTRY only");
+    auto* countFlag =
+        grepCommand
+            ->add_flag(
+                "-c,--count", grep.Count,
+                "Print ARCHIVE:ENTRY:COUNT, COUNT being the hits that do not overlap, taken from the left")
+            ->excludes(namesOnly);
+    grepCommand
+        ->add_flag("--json", grep.Json,
+                   "One JSON array of objects with archive, entry, offset (of the first hit) and hits")
+        ->excludes(namesOnly)
+        ->excludes(countFlag);
+    grepCommand->add_option("-m,--match", grep.Match, std::string(kMatchHelp) + "; only these are searched")
+        ->type_name("PATTERN")
+        ->allow_extra_args(false);
+    grepCommand
+        ->add_option("-j,--jobs", grep.Jobs, "Threads that search side by side (default: one per processor)")
+        ->check(CLI::Range(1u, 1024u));
+    grepCommand->footer(kGrepExitCodes);
+
     TCatOptions cat;
     CLI::App* catCommand = app.add_subcommand("cat", "Write one entry's bytes to standard output.");
     catCommand->add_option("ARCHIVE", cat.Archive, "The RCF archive")->required();
@@ -220,6 +266,7 @@ int main(int argc, char** argv) {
         extract.DdsToPng = convert->count() > 0;
         return RunCommand([&] { return RunExtract(extract); });
     }
+    if (grepCommand->parsed()) return RunCommand([&] { return RunGrep(grep); });
     if (catCommand->parsed()) return RunCommand([&] { return RunCat(cat); });
     return RunCommand([&] { return RunInfo(info); });
 }

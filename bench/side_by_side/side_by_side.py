@@ -5,8 +5,10 @@ From one seeded description per profile this writes the same files as an RCF
 archive (our own writer, rcf_pack.cpp over testing/RcfBuilder), an
 uncompressed tar, a stored zip and a plain folder; then it times extraction
 (vaultscope-cli extract, tar -xf, bsdtar -xf, 7z x, unzip, cp -r of the
-folder) and listing (vaultscope-cli list, tar -tf, 7z l, unzip -Z1) with
-hyperfine on a warm cache, a fresh destination for every run, records each
+folder), listing (vaultscope-cli list, tar -tf, 7z l, unzip -Z1) and searching
+the data (vaultscope-cli grep -c against grep -r -c -F over the extracted
+folder, with cat of the archive as the floor of reading it) with hyperfine on
+a warm cache, a fresh destination for every run, records each
 command's peak memory with /usr/bin/time, and writes medians, ratios and peak
 memory into docs/performance.md.
 
@@ -15,7 +17,8 @@ otherwise quiet machine.
 
     bench/side_by_side/side_by_side.py [--profiles small,scattered,large,listing]
         [--build build-cli] [--work /tmp/vaultscope-side-by-side] [--seed N] [--runs N]
-        [--tools 'vaultscope-cli extract,tar -xf,...'] [--doc docs/performance.md | --no-doc]
+        [--tools 'vaultscope-cli extract,tar -xf,...'] [--kinds extract,listing,search]
+        [--doc docs/performance.md | --no-doc]
 """
 
 import argparse
@@ -43,6 +46,13 @@ FIXED_MTIME = 1700000000  # 2023-11-14: plausible, so tar does not warn
 SECTION_BEGIN = "<!-- side-by-side: begin (written by bench/side_by_side/side_by_side.py) -->"
 SECTION_END = "<!-- side-by-side: end -->"
 SECTION_HEADING = "## Side by side: vaultscope-cli, tar, bsdtar, 7-Zip, unzip and cp"
+# What the search looks for: a word as a game's data might hold it. In the
+# random bytes of the profiles it is as rare as any text of its length, so
+# every tool reads everything; GREP_CHECK_TEXT, short enough to occur now and
+# then, checks once that grep and vaultscope-cli find it in the same files.
+GREP_TEXT = "texture"
+GREP_CHECK_TEXT = "key"
+KINDS = ("extract", "listing", "search")
 
 
 class Profile:
@@ -87,13 +97,16 @@ def run(argv, **kwargs):
 # ----------------------------------------------------------------- tools
 
 
-def ensure_tools():
+def ensure_tools(kinds):
     """Installs the peers from Debian when one is missing; returns the 7-Zip command."""
-    wanted = {"hyperfine": "hyperfine", "tar": "tar", "bsdtar": "libarchive-tools", "unzip": "unzip",
-              "/usr/bin/time": "time"}
+    wanted = {"hyperfine": "hyperfine", "/usr/bin/time": "time"}
+    if "extract" in kinds or "listing" in kinds:
+        wanted.update({"tar": "tar", "bsdtar": "libarchive-tools", "unzip": "unzip"})
+    if "search" in kinds:
+        wanted.update({"grep": "grep", "cat": "coreutils"})
     seven = shutil.which("7z") or shutil.which("7zz")
     missing = sorted({pkg for tool, pkg in wanted.items() if shutil.which(tool) is None})
-    if seven is None:
+    if seven is None and ("extract" in kinds or "listing" in kinds):
         missing.append("7zip")
     if missing:
         log("installing " + " ".join(missing))
@@ -255,6 +268,30 @@ def verify(profile, cli, paths, work):
     log(f"{profile.name}: vaultscope-cli agrees with tar and the folder")
 
 
+def verify_search(profile, cli, paths):
+    """Once, untimed: vaultscope-cli grep finds a text in the same files as grep -r."""
+    ours = subprocess.run([cli, "grep", "-l", GREP_CHECK_TEXT, paths["rcf"]], capture_output=True)
+    if ours.returncode not in (0, 1):
+        raise SystemExit(f"{profile.name}: vaultscope-cli grep failed: {ours.stderr.decode()}")
+    theirs = subprocess.run(["grep", "-r", "-l", "-F", GREP_CHECK_TEXT, "."], cwd=paths["folder"],
+                            capture_output=True, env=dict(os.environ, LC_ALL="C"))
+    prefix = paths["rcf"] + ":"
+    found = sorted(line[len(prefix):].replace("\\", "/") for line in ours.stdout.decode().splitlines())
+    expected = sorted(line[2:] for line in theirs.stdout.decode().splitlines())
+    if found != expected:
+        raise SystemExit(f"{profile.name}: vaultscope-cli grep and grep -r find {GREP_CHECK_TEXT!r} in different files")
+    log(f"{profile.name}: vaultscope-cli grep and grep -r find {GREP_CHECK_TEXT!r} in the same {len(found)} files")
+
+
+def search_commands(cli, paths):
+    # grep in the C locale, its fastest: no multibyte checks on binary data.
+    return [
+        ("vaultscope-cli grep -c", [cli, "grep", "-c", GREP_TEXT, paths["rcf"]]),
+        ("grep -r -c -F (folder)", ["env", "LC_ALL=C", "grep", "-r", "-c", "-F", GREP_TEXT, paths["folder"]]),
+        ("cat (archive)", ["cat", paths["rcf"]]),
+    ]
+
+
 def commands(profile, cli, seven, paths, dest):
     extract = [
         ("vaultscope-cli extract", [cli, "extract", "--quiet", paths["rcf"], dest]),
@@ -287,7 +324,7 @@ def warm_cache(paths):
                 data.read()
 
 
-def hyperfine(named, runs, work, tag, prepare=None):
+def hyperfine(named, runs, work, tag, prepare=None, found_nothing_ok=False):
     """Times every command `runs` times in rounds of one run each, all commands in turn, so that a
     slow spell of this shared machine falls on every tool alike instead of on one tool's block of
     runs. A first, untimed round warms up each command (and, for extraction, the file system)."""
@@ -297,6 +334,8 @@ def hyperfine(named, runs, work, tag, prepare=None):
         argv = ["hyperfine", "--style", "none", "--runs", "1", "--export-json", export]
         # Listing needs no shell in between; extraction's prepare step does.
         argv += ["--prepare", prepare] if prepare else ["-N"]
+        # A search that finds nothing ends with status 1, as grep's does.
+        argv += ["--ignore-failure"] if found_nothing_ok else []
         # Each round starts with another command: whatever slows the start of a round (the
         # first timed round ran slower for whichever command came first) is shared out.
         shift = round_number % len(named)
@@ -316,22 +355,24 @@ def hyperfine(named, runs, work, tag, prepare=None):
             for name, t in times.items()}
 
 
-def peak_memory_kib(command, prepare):
+def peak_memory_kib(command, prepare, found_nothing_ok=False):
     if prepare:
         run(["sh", "-c", prepare])
     out = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True, check=True)
+                         stderr=subprocess.PIPE, text=True)
+    if out.returncode != 0 and not (found_nothing_ok and out.returncode == 1):
+        raise subprocess.CalledProcessError(out.returncode, command)
     return int(out.stderr.strip().splitlines()[-1])
 
 
-def measure(named, runs, work, tag, prepare=None):
-    timings = hyperfine(named, runs, work, tag, prepare)
+def measure(named, runs, work, tag, prepare=None, found_nothing_ok=False):
+    timings = hyperfine(named, runs, work, tag, prepare, found_nothing_ok)
     rows = []
     for name, command in named:
         r = timings[name]
         rows.append({"name": name, "command": command, "median": r["median"], "mean": r["mean"],
                      "stddev": r.get("stddev") or 0.0, "min": r["min"], "max": r["max"],
-                     "peak_kib": peak_memory_kib(command, prepare)})
+                     "peak_kib": peak_memory_kib(command, prepare, found_nothing_ok)})
     return rows
 
 
@@ -377,7 +418,7 @@ def verdicts(results):
         peers = [r for r in results[profile][kind] if r["name"] not in exclude]
         return min(peers, key=lambda r: r["median"])
 
-    if "listing" in results:
+    if "listing" in results and "listing" in results["listing"]:
         ours = median("listing", "listing", "vaultscope-cli list")
         best = fastest_peer("listing", "listing", {"vaultscope-cli list"})
         speedup = best["median"] / ours
@@ -386,7 +427,7 @@ def verdicts(results):
                      f"{speedup:.2f}x — **{'met' if speedup >= 2 else 'missed'}**.")
     ours_names = {"vaultscope-cli extract", "vaultscope-cli extract --jobs 1", "cp -r (folder)"}
     for name, what in (("small", "Small files, grouped by folder"), ("scattered", "Small files, scattered")):
-        if name not in results:
+        if name not in results or "extract" not in results[name]:
             continue
         ours = median(name, "extract", "vaultscope-cli extract")
         single = median(name, "extract", "vaultscope-cli extract --jobs 1")
@@ -401,7 +442,16 @@ def verdicts(results):
                      f"{seconds(best['median'])}): ratio {ours / best['median']:.2f} — "
                      f"**{'met' if ours <= best['median'] else 'missed'}**; against `cp -r` ({seconds(cp)}): "
                      f"{ours / cp:.2f}.")
-    if "large" in results:
+    for name in results:
+        if "search" not in results[name]:
+            continue
+        ours = median(name, "search", "vaultscope-cli grep -c")
+        grep = median(name, "search", "grep -r -c -F (folder)")
+        cat = median(name, "search", "cat (archive)")
+        lines.append(f"- Search, {PROFILES[name].title}, at most 0.5x `grep -r -c -F` ({seconds(grep)}): "
+                     f"vaultscope-cli grep {seconds(ours)}, ratio {ours / grep:.2f} — "
+                     f"**{'met' if ours <= 0.5 * grep else 'missed'}**; `cat` of the archive {seconds(cat)}.")
+    if "large" in results and "extract" in results["large"]:
         ours = median("large", "extract", "vaultscope-cli extract")
         cp = median("large", "extract", "cp -r (folder)")
         lines.append(f"- Large files within 1.1x of `cp -r` ({seconds(cp)}): vaultscope-cli {seconds(ours)}, "
@@ -451,12 +501,16 @@ def render(results, profiles, seed, versions, argv, work):
             out.append("")
         size = {k: os.path.getsize(v) for k, v in results[name]["paths"].items() if k != "folder"}
         out.append("Archive sizes: " + ", ".join(f"{k} {v / MIB:.1f} MiB" for k, v in size.items()) + ".")
-        if profile.extract:
+        if "extract" in results[name]:
             out += ["", f"Extraction ({profile.runs} runs each):", ""]
             out += table(results[name]["extract"], "vaultscope-cli extract", "cp -r (folder)")
         if "listing" in results[name]:
             out += ["", f"Listing ({profile.runs} runs each, output to /dev/null):", ""]
             out += table(results[name]["listing"], "vaultscope-cli list", None)
+        if "search" in results[name]:
+            out += ["", f"Searching the data for \"{GREP_TEXT}\" ({profile.runs} runs each, output to /dev/null; "
+                        "grep over the extracted folder, `LC_ALL=C`):", ""]
+            out += table(results[name]["search"], "vaultscope-cli grep -c", "grep -r -c -F (folder)")
     out += ["", SECTION_END]
     return "\n".join(out) + "\n"
 
@@ -487,10 +541,16 @@ def main():
     parser.add_argument("--scale", type=float, default=1.0,
                         help="multiply file and folder counts (a quick trial of the script itself)")
     parser.add_argument("--tools", help="time only these commands (names as in the tables, comma-separated)")
+    parser.add_argument("--kinds", default=",".join(KINDS),
+                        help="what to time: extract, listing, search (comma-separated)")
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "performance.md"))
     parser.add_argument("--no-doc", action="store_true", help="print the section instead of writing it")
     args = parser.parse_args()
     profiles = [p for p in args.profiles.split(",") if p]
+    kinds = [k for k in args.kinds.split(",") if k]
+    for kind in kinds:
+        if kind not in KINDS:
+            parser.error(f"unknown kind {kind}; known: {', '.join(KINDS)}")
     for name in profiles:
         if name not in PROFILES:
             parser.error(f"unknown profile {name}; known: {', '.join(PROFILES)}")
@@ -503,7 +563,7 @@ def main():
             PROFILES[name].files_of += f"-x{args.scale:g}"
 
     os.makedirs(args.work, exist_ok=True)
-    seven = ensure_tools()
+    seven = ensure_tools(kinds)
     cli, pack = build_tools(os.path.abspath(args.build), args.work)
     dest = os.path.join(args.work, "dest")
     # The sync writes out what the run before left in the page cache, so that no command pays for
@@ -516,10 +576,18 @@ def main():
         paths = generate(profile, args.seed, pack, args.work)
         verify(profile, cli, paths, args.work)
         extract, listing = commands(profile, cli, seven, paths, dest)
+        # The scattered profile holds the small one's files: searching them again says nothing new.
+        search = search_commands(cli, paths) if profile.extract and not profile.scattered else []
+        extract = extract if "extract" in kinds else []
+        listing = listing if "listing" in kinds else []
+        search = search if "search" in kinds else []
+        if search:
+            verify_search(profile, cli, paths)
         if args.tools:
             wanted = args.tools.split(",")
             extract = [c for c in extract if c[0] in wanted]
             listing = [c for c in listing if c[0] in wanted]
+            search = [c for c in search if c[0] in wanted]
         results[name] = {"paths": paths}
         warm_cache(paths)
         if extract:
@@ -529,6 +597,10 @@ def main():
         if listing:
             log(f"{name}: timing listing")
             results[name]["listing"] = measure(listing, profile.runs, args.work, f"{name}-listing")
+        if search:
+            log(f"{name}: timing search")
+            results[name]["search"] = measure(search, profile.runs, args.work, f"{name}-search",
+                                               found_nothing_ok=True)
 
     section = render(results, profiles, args.seed, tool_versions(seven), ["bench/side_by_side/side_by_side.py"]
                      + sys.argv[1:], args.work)
