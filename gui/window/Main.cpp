@@ -114,6 +114,8 @@ void TfrmMain::ShowFileCount() {
 void TfrmMain::ShowExtractedTo(const QString& text, const QString& folder) {
     SetStatusText(text);
     FExtractedFolder = folder;
+    // The status line changes with the selection; the button still says where.
+    FOpenFolderButton->setToolTip(folder);
     FOpenFolderButton->show();
 }
 
