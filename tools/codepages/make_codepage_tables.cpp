@@ -25,16 +25,13 @@ constexpr unsigned kByteValues = 256;
 constexpr unsigned kFirstHighByte = 0x80;
 constexpr std::size_t kValuesPerLine = 12;
 
-struct TPageFile {
-    ECodePage Page;
-    const char* Number; // in the file and function names
-};
-
-constexpr TPageFile kPageFiles[] = {
-    {ECodePage::Windows1250, "1250"}, {ECodePage::Windows1251, "1251"}, {ECodePage::Windows1253, "1253"},
-    {ECodePage::Windows1254, "1254"}, {ECodePage::ShiftJis, "932"},     {ECodePage::Gbk, "936"},
-    {ECodePage::Korean, "949"},       {ECodePage::Big5, "950"},
-};
+// The pages ICU reads for the core: every one but Windows-1252 and UTF-8.
+std::vector<ECodePage> IcuPages() {
+    std::vector<ECodePage> pages;
+    for (const ECodePage page : kCodePages)
+        if (IcuConverterName(page) != nullptr) pages.push_back(page);
+    return pages;
+}
 
 std::string Hex(std::uint64_t value, int digits) {
     char text[24];
@@ -42,8 +39,8 @@ std::string Hex(std::uint64_t value, int digits) {
     return text;
 }
 
-// A code point as a table entry; the entries above kTableNoPair say what is
-// not a code point, so no character may take their values.
+// A code point as a table entry; the entries from kTableNoPair up say what
+// is not a code point, so no character may take their values.
 std::uint16_t Entry(char32_t codePoint, const char* converter) {
     if (codePoint >= kTableNoPair)
         throw std::runtime_error(std::string(converter) + " maps to " + Hex(codePoint, 4) +
@@ -64,9 +61,11 @@ std::string Header(const char* converter) {
 }
 
 // One page's file, checking that the format holds ICU's reading exactly.
-void WritePage(const std::string& root, const TPageFile& file) {
-    const char* converter = IcuConverterName(file.Page);
-    const TIcuCodePage page = ReadIcuCodePage(file.Page);
+void WritePage(const std::string& root, ECodePage codePage) {
+    const char* converter = IcuConverterName(codePage);
+    const TIcuCodePage page = ReadIcuCodePage(codePage);
+    // The page's number names its file and its function.
+    const std::string number = std::to_string(static_cast<unsigned>(codePage));
     std::vector<std::string> single;
     for (unsigned byte = 0; byte < kByteValues; ++byte) {
         const char32_t value = page.Single[byte];
@@ -114,7 +113,7 @@ void WritePage(const std::string& root, const TPageFile& file) {
     for (const std::uint64_t word : trails)
         trailWords.push_back(Hex(word, 16));
 
-    const std::string path = root + "/core/archive/tables/CodePage" + file.Number + ".cpp";
+    const std::string path = root + "/core/archive/tables/CodePage" + number + ".cpp";
     std::ofstream out(path, std::ios::binary);
     out << Header(converter) << "#include \"core/archive/tables/GeneratedTables.h\"\n\nnamespace {\n\n"
         << "constexpr std::array<std::uint16_t, 256> kSingle = {";
@@ -131,7 +130,7 @@ void WritePage(const std::string& root, const TPageFile& file) {
         WriteList(out, values);
         out << "};\n";
     }
-    out << "\n} // namespace\n\nconst TCodePageTable& Table" << file.Number
+    out << "\n} // namespace\n\nconst TCodePageTable& Table" << number
         << "() {\n    static constexpr TCodePageTable kTable{kSingle, kPairTrails, "
         << (rows.empty() ? "{}, {}" : "kRows, kValues") << "};\n    return kTable;\n}\n";
     if (!out) throw std::runtime_error("cannot write " + path);
@@ -142,8 +141,8 @@ void WritePage(const std::string& root, const TPageFile& file) {
 // (the name search folds ASCII itself).
 void WriteLowerCase(const std::string& root) {
     std::set<char32_t> characters;
-    for (const TPageFile& file : kPageFiles) {
-        const TIcuCodePage page = ReadIcuCodePage(file.Page);
+    for (const ECodePage codePage : IcuPages()) {
+        const TIcuCodePage page = ReadIcuCodePage(codePage);
         if (!page.Pairs.empty()) continue; // letters of several bytes are not folded
         for (unsigned byte = kFirstHighByte; byte < kByteValues; ++byte)
             if (page.Single[byte] != TIcuCodePage::kUnmapped) characters.insert(page.Single[byte]);
@@ -175,8 +174,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        for (const TPageFile& file : kPageFiles)
-            WritePage(argv[1], file);
+        for (const ECodePage page : IcuPages())
+            WritePage(argv[1], page);
         WriteLowerCase(argv[1]);
     } catch (const std::exception& error) {
         std::cerr << "make_codepage_tables: " << error.what() << '\n';
