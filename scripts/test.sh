@@ -6,7 +6,8 @@
 #   2. the desktop files and the Debian package (scripts/check-desktop.sh on
 #      the full build and the package that scripts/package.sh makes), and the
 #      manual page describing every option of --help (scripts/check-manpage.sh);
-#   3. the core alone without Qt (the link line proves it needs none);
+#   3. the core alone without Qt and without ICU (the link line proves it
+#      needs neither);
 #   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   5. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
 #      time, from their seeds; any finding fails the script.
@@ -44,6 +45,10 @@ cmake -S . -B build-core -G Ninja -DVS_WITH_GUI=OFF -DVS_WERROR=ON >/dev/null
 cmake --build build-core -j"$jobs"
 if grep -q -E 'libQt6|Qt6::' build-core/build.ninja; then
   echo "the core build links Qt" >&2; exit 1
+fi
+# The code pages are compiled in: nothing of the core build needs ICU.
+if grep -q -i -E 'libicu|ICU::' build-core/build.ninja || ldd build-core/cli/vaultscope-cli | grep -q -i icu; then
+  echo "the core build links ICU" >&2; exit 1
 fi
 ctest --test-dir build-core -j"$jobs" --timeout 600
 

@@ -1,11 +1,9 @@
 #include "core/archive/NameCodec.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/utf16.h>
+#include "core/archive/CodePageTables.h"
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 
 namespace {
 
@@ -111,96 +109,13 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// Code pages other than Windows-1252 come from ICU's conversion tables, read
-// once into lookup tables here, so that decoding a million names touches no
-// converter and every thread can share the result.
+// Code pages other than Windows-1252 come from the compiled-in tables, spread
+// out once into lookup tables here, so that decoding a million names is an
+// index per character and every thread can share the result.
 
 namespace {
 
-// What ICU makes of `bytes` as one character: its code point, or nullopt with
-// `consumed` telling how many bytes ICU counts as the faulty sequence (0 when
-// the bytes are only the start of a character).
-struct TIcuCharacter {
-    std::optional<char32_t> CodePoint;
-    std::size_t Consumed = 0;
-};
-
-class TIcuConverter {
-  public:
-    explicit TIcuConverter(const char* name) {
-        UErrorCode error = U_ZERO_ERROR;
-        FConverter = ucnv_open(name, &error);
-        if (U_FAILURE(error)) throw std::runtime_error(std::string("no converter for ") + name);
-        ucnv_setToUCallBack(FConverter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-        ucnv_setFromUCallBack(FConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    }
-    ~TIcuConverter() { ucnv_close(FConverter); }
-    TIcuConverter(const TIcuConverter&) = delete;
-    TIcuConverter& operator=(const TIcuConverter&) = delete;
-
-    TIcuCharacter Decode(std::string_view bytes) {
-        ucnv_reset(FConverter);
-        std::array<UChar, 8> units{};
-        UChar* target = units.data();
-        const char* source = bytes.data();
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(FConverter, &target, units.data() + units.size(), &source, bytes.data() + bytes.size(),
-                       nullptr, true, &error);
-        TIcuCharacter result;
-        if (error == U_TRUNCATED_CHAR_FOUND) return result;
-        if (U_FAILURE(error)) {
-            char invalid[8];
-            int8_t length = sizeof invalid;
-            UErrorCode ignored = U_ZERO_ERROR;
-            ucnv_getInvalidChars(FConverter, invalid, &length, &ignored);
-            result.Consumed = length > 0 ? static_cast<std::size_t>(length) : 1;
-            return result;
-        }
-        const auto count = target - units.data();
-        if (count == 1 && !U16_IS_SURROGATE(units[0])) {
-            result.CodePoint = units[0];
-        } else if (count == 2 && U16_IS_LEAD(units[0]) && U16_IS_TRAIL(units[1])) {
-            result.CodePoint = U16_GET_SUPPLEMENTARY(units[0], units[1]);
-        } else {
-            result.Consumed = bytes.size(); // not one character: treat as unmapped
-            return result;
-        }
-        result.Consumed = bytes.size();
-        return result;
-    }
-
-  private:
-    UConverter* FConverter = nullptr;
-};
-
-const char* IcuName(ECodePage page) {
-    switch (page) {
-    case ECodePage::Windows1250:
-        return "windows-1250";
-    case ECodePage::Windows1251:
-        return "windows-1251";
-    case ECodePage::Windows1253:
-        return "windows-1253";
-    case ECodePage::Windows1254:
-        return "windows-1254";
-    case ECodePage::ShiftJis:
-        return "windows-932";
-    case ECodePage::Gbk:
-        return "windows-936";
-    case ECodePage::Korean:
-        return "windows-949";
-    case ECodePage::Big5:
-        return "windows-950";
-    default:
-        return nullptr; // ours: Windows-1252 and UTF-8
-    }
-}
-
-// ICU stands in U+001A or U+FFFD for some bytes without reporting an error;
-// a control character other than what the byte itself is, is no mapping.
-bool IsSubstitute(char32_t codePoint, unsigned byte) {
-    return codePoint == 0xFFFD || (codePoint == 0x1A && byte != 0x1A);
-}
+constexpr std::size_t kByteValues = 256;
 
 char HexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0F];
@@ -217,36 +132,27 @@ TNameCodec::TNameCodec(ECodePage page) : FPage(page) {
         for (unsigned byte = 0; byte < 0x80; ++byte)
             FSingle[byte] = byte;
     } else {
-        TIcuConverter converter(IcuName(page));
-        bool anyLead = false;
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            const char single = static_cast<char>(byte);
-            const TIcuCharacter character = converter.Decode(std::string_view(&single, 1));
-            if (character.CodePoint && !IsSubstitute(*character.CodePoint, byte)) {
-                FSingle[byte] = *character.CodePoint;
-            } else if (!character.CodePoint && character.Consumed == 0) {
-                FSingle[byte] = kLead;
-                anyLead = true;
-            }
+        const TCodePageTable& table = *CodePageTable(page);
+        for (unsigned byte = 0; byte < kByteValues; ++byte) {
+            const std::uint16_t entry = table.Single[byte];
+            FSingle[byte] = entry == kTableUnmapped ? kUnmapped : entry == kTableLead ? kLead : entry;
         }
-        if (anyLead) {
-            FPairs.assign(256 * 256, kUnmapped);
-            FPairLength.assign(256 * 256, 1);
-            for (unsigned lead = 0; lead < 256; ++lead) {
-                if (FSingle[lead] != kLead) continue;
-                for (unsigned next = 0; next < 256; ++next) {
-                    const char pair[2] = {static_cast<char>(lead), static_cast<char>(next)};
-                    const TIcuCharacter character = converter.Decode(std::string_view(pair, 2));
-                    const std::size_t at = lead * 256 + next;
-                    if (character.CodePoint && !IsSubstitute(*character.CodePoint, 0x100)) {
-                        FPairs[at] = *character.CodePoint;
-                        FPairLength[at] = 2;
-                    } else if (character.Consumed >= 2) {
-                        FPairLength[at] = 2; // one unmapped character of two bytes
-                    }
-                    if (FPairLength[at] == 2 && next == '\\') FBackslashNeverTrails = false;
+        if (!table.Rows.empty()) {
+            // After a lead byte, a trail byte the page takes makes one
+            // character of two bytes, mapped or not; any other byte leaves
+            // the lead byte an unmapped character of its own.
+            FPairs.assign(kByteValues * kByteValues, kUnmapped);
+            FPairLength.assign(kByteValues * kByteValues, 1);
+            for (const TLeadRow& row : table.Rows) {
+                const std::size_t first = row.Lead * kByteValues;
+                for (unsigned next = 0; next < kByteValues; ++next)
+                    if (table.TakesTrail(static_cast<unsigned char>(next))) FPairLength[first + next] = 2;
+                for (std::size_t i = 0; i < row.Count; ++i) {
+                    const std::uint16_t entry = table.Values[row.Offset + i];
+                    if (entry != kTableNoPair) FPairs[first + row.FirstTrail + i] = entry;
                 }
             }
+            FBackslashNeverTrails = !table.TakesTrail('\\');
         }
     }
     for (unsigned byte = 255;; --byte) { // downwards, so a code point keeps its lowest byte

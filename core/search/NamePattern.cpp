@@ -1,8 +1,7 @@
 #include "core/search/NamePattern.h"
 
 #include "core/archive/NameCodec.h"
-
-#include <unicode/uchar.h>
+#include "core/search/LowerCase.h"
 
 #include <bit>
 #include <cstring>
@@ -73,7 +72,7 @@ TFoldTable FoldTableOf(const TNameCodec& names) {
         const char single = static_cast<char>(byte);
         const char32_t codePoint = names.CharacterAt(std::string_view(&single, 1), 0).CodePoint;
         if (codePoint == TNameCodec::kUnmapped) continue;
-        const auto folded = static_cast<char32_t>(u_tolower(static_cast<UChar32>(codePoint)));
+        const char32_t folded = SingleBytePageLowerCase(codePoint);
         if (folded == codePoint) continue;
         std::string utf8;
         AppendUtf8(utf8, folded);
