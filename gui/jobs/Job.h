@@ -26,6 +26,8 @@ class TJob : public QObject {
     // next file) and ends early.
     void Kill();
     bool KillRequested() const { return FKill.load(std::memory_order_relaxed); }
+    // For work that looks at the request itself, between its own steps.
+    const std::atomic<bool>& KillFlag() const { return FKill; }
     // From Start until Finished has been emitted.
     bool Running() const { return FRunning; }
 
