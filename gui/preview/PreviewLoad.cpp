@@ -21,6 +21,11 @@ constexpr std::uint64_t kSniffBytes = 4096;
 // The image handlers refuse to allocate more than this many MiB: 64
 // megapixels of 4 bytes, with room for a handler's own buffers.
 constexpr int kImageAllocationLimitMb = 320;
+// The layout of TextPreview's hex rows: 16 bytes a row, the first byte's
+// digits after the 8-digit offset and two spaces, three columns a byte and
+// one more space in the middle of the row.
+constexpr std::uint64_t kHexRowBytes = 16;
+constexpr qsizetype kHexBytesColumn = 10;
 // The longest edge of the copy that a fitted image is drawn from.
 constexpr int kFitImageEdge = 1200;
 
@@ -163,6 +168,33 @@ void MakePaintable(TPreviewResult& result) {
             : result.Image;
 }
 
+// The hex rows from the hit's row on, the hit's first byte marked.
+TPreviewResult HexPageAtHit(const TFile& archive, const TFileEntry& entry, std::uint64_t hit) {
+    TPreviewResult result = HexPage(archive, entry, hit / kHexRowBytes * kHexRowBytes);
+    const std::uint64_t column = hit % kHexRowBytes;
+    result.HitAt =
+        kHexBytesColumn + static_cast<qsizetype>(column * 3 + (column >= kHexRowBytes / 2 ? 1 : 0));
+    result.HitLength = 2;
+    return result;
+}
+
+// The length of `text` as a text view counts it, where CR LF is one line break.
+qsizetype ShownLength(const QString& text) {
+    return text.size() - text.count(QStringLiteral("\r\n"));
+}
+
+// Where the hit stands in the decoded text as the view shows it: the length
+// of what comes before it, decoded as the whole is, and of itself.
+void PlaceHitInText(TPreviewResult& result, const std::string& bytes, const TPreviewRequest& request) {
+    const std::size_t hit = static_cast<std::size_t>(*request.HitOffset);
+    const std::size_t end =
+        static_cast<std::size_t>(std::min<std::uint64_t>(hit + request.HitBytes, bytes.size()));
+    const std::string_view all(bytes);
+    result.HitAt = ShownLength(QString::fromStdString(DecodeText(all.substr(0, hit), request.CodePage)));
+    result.HitLength =
+        ShownLength(QString::fromStdString(DecodeText(all.substr(0, end), request.CodePage))) - result.HitAt;
+}
+
 TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<bool()>& cancelled) {
     const TFileEntry& entry = request.Entry;
     if (entry.Size > kPreviewMaxEntryBytes)
@@ -182,15 +214,19 @@ TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<b
         MakePaintable(result);
         return result;
     }
-    if (LooksLikeText(head)) {
+    const bool hitInText = !request.HitOffset || *request.HitOffset < kPreviewTextBytes;
+    if (LooksLikeText(head) && hitInText) {
         const std::string bytes = ReadEntryBytes(archive, entry, 0, kPreviewTextBytes);
         if (cancelled()) throw TCancelled();
         TPreviewResult result;
         result.Kind = TPreviewResult::TKind::Text;
         result.Body = QString::fromStdString(DecodeText(bytes, request.CodePage));
         result.Details = TextDetails(bytes, entry.Size, request.CodePage);
+        if (request.HitOffset && *request.HitOffset < bytes.size()) PlaceHitInText(result, bytes, request);
         return result;
     }
+    if (request.HitOffset && *request.HitOffset < entry.Size)
+        return HexPageAtHit(archive, entry, *request.HitOffset);
     return HexPage(archive, entry, 0);
 }
 

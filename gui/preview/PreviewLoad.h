@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the preview pane shows of one entry, made from its bytes away from the
@@ -27,6 +28,10 @@ struct TPreviewRequest {
     std::uint64_t HexStart = 0;
     // The code page of text without a byte-order mark: the names' one.
     ECodePage CodePage = ECodePage::Windows1252;
+    // Where in the entry a search found what it looked for, and how many bytes
+    // long that is: text opens there, and anything else as hex from its row.
+    std::optional<std::uint64_t> HitOffset;
+    std::uint64_t HitBytes = 0;
 };
 
 struct TPreviewResult {
@@ -43,6 +48,10 @@ struct TPreviewResult {
     QString Body;
     // For hex: where the next page starts, or the entry's size when none is left.
     std::uint64_t NextHexStart = 0;
+    // For a request with a hit: where it stands in Body and how long it is
+    // there; -1 when it is not shown.
+    qsizetype HitAt = -1;
+    qsizetype HitLength = 0;
 };
 
 // Reads the entry from the archive file and makes its preview. Never throws:

@@ -95,15 +95,15 @@ TPreviewPane::~TPreviewPane() {
     FPool->waitForDone();
 }
 
-void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& entry,
-                             const TNameCodec& names) {
+void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names,
+                             std::optional<std::uint64_t> hitOffset, std::uint64_t hitBytes) {
     FName->setText(ArchiveNameText(entry.Name, names));
     FFacts->setText(EntryFactsText(entry));
     FDetails->clear();
     FText->clear();
     FImageView->SetImage({}, {});
     ShowMessage(QStringLiteral("Loading..."));
-    Start({archivePath, entry, 0, names.CodePage()});
+    Start({archivePath, entry, 0, names.CodePage(), hitOffset, hitBytes});
 }
 
 void TPreviewPane::Clear() {
@@ -153,7 +153,11 @@ void TPreviewPane::Present(std::uint64_t generation, const TPreviewResult& resul
     case TPreviewResult::TKind::Text:
     case TPreviewResult::TKind::Hex: {
         const bool hex = result.Kind == TPreviewResult::TKind::Hex;
-        if (!moreHex) FText->clear();
+        if (!moreHex) {
+            FText->clear();
+            FHitAt = result.HitAt;
+            FHitLength = result.HitLength;
+        }
         FText->setLineWrapMode(hex ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         FNextHexStart = hex ? result.NextHexStart : 0;
         FMore->setVisible(hex && result.NextHexStart < FShown.Entry.Size);
@@ -188,6 +192,14 @@ void TPreviewPane::AppendTextPart(std::uint64_t generation) {
         return;
     }
     FPendingText.clear();
+    if (FHitAt >= 0) {
+        QTextCursor hit(FText->document());
+        hit.setPosition(FHitAt);
+        hit.setPosition(FHitAt + FHitLength, QTextCursor::KeepAnchor);
+        FText->setTextCursor(hit);
+        FText->ensureCursorVisible();
+        FHitAt = -1;
+    }
     FLoading = false;
     FMore->setEnabled(true);
     emit PreviewShown();
@@ -218,6 +230,10 @@ QString TPreviewPane::BodyText() const {
     if (FPages->currentWidget() == FMessage) return FMessage->text();
     if (FPages->currentWidget() == FTextPage) return FText->toPlainText();
     return {};
+}
+
+QString TPreviewPane::SelectedText() const {
+    return FText->textCursor().selectedText();
 }
 
 bool TPreviewPane::ShowsImage() const {

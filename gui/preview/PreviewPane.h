@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -31,8 +32,11 @@ class TPreviewPane final : public QWidget {
     explicit TPreviewPane(QWidget* parent = nullptr);
     ~TPreviewPane() override;
 
-    // Starts showing `entry` of the archive file at `archivePath`.
-    void ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names);
+    // Starts showing `entry` of the archive file at `archivePath`. With a hit
+    // (where a search found `hitBytes` bytes it looked for), text opens with
+    // the hit selected, and what is not an image as hex from the hit's row.
+    void ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names,
+                   std::optional<std::uint64_t> hitOffset = std::nullopt, std::uint64_t hitBytes = 0);
     // Shows nothing and forgets any load still running; nothing the pane
     // holds refers to the archive afterwards.
     void Clear();
@@ -45,6 +49,8 @@ class TPreviewPane final : public QWidget {
     // The text, the hex rows or the message; empty for an image.
     QString BodyText() const;
     bool ShowsImage() const;
+    // The text selected in the text or hex view: a hit once it is shown.
+    QString SelectedText() const;
     TPreviewImageView* ImageView() const { return FImageView; }
     QPushButton* MoreButton() const { return FMore; }
 
@@ -76,6 +82,9 @@ class TPreviewPane final : public QWidget {
     // The newest load's number, read by the loads to notice they are outdated.
     std::shared_ptr<std::atomic<std::uint64_t>> FGeneration;
     bool FLoading = false;
+    // Where the hit of the text being shown stands in it, or -1.
+    qsizetype FHitAt = -1;
+    qsizetype FHitLength = 0;
     // The entry shown, for loading more of its hex.
     TPreviewRequest FShown;
     std::uint64_t FNextHexStart = 0;

@@ -10,6 +10,7 @@
 #include "testing/DdsBuilder.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
+#include "testing/Utf16Text.h"
 #include "tests/gui/FakeDialogs.h"
 #include "tests/gui/QtTestEnvironment.h"
 #include "tests/gui/ShowActive.h"
@@ -346,6 +347,55 @@ TEST_F(PreviewWindowTest, F3TogglesAndTheNextWindowRemembers) {
     EXPECT_TRUE(
         QFile::exists(QString::fromStdString(Home.Path()) + "/.qttest/config/Corvina Vaultscope/view.ini"))
         << "kept in the temporary home, not the user's";
+}
+
+} // namespace
+
+namespace {
+
+// A search's hit: text opens with it selected, whatever its encoding; what is
+// not text opens as hex from the hit's row, its first byte selected; a hit
+// behind the part of a text shown is shown as hex as well.
+TEST_F(PreviewWindowTest, AHitOpensThePreviewAtIt) {
+    std::string longText(kPreviewTextBytes + 100, 'x');
+    longText.replace(kPreviewTextBytes + 40, 4, "FIND");
+    rcftest::ArchiveDesc desc = rcftest::DescribeSimple({
+        {"plain.txt", "line one\r\nline two with the word here\r\n", 0},
+        {"wide.txt", "\xFF\xFE" + rcftest::Utf16LeOfAscii("abc\r\nfind me\r\n"), 0},
+        {"grüße.txt",
+         "gr\xFC\xDF"
+         "e und noch mehr gr\xFC\xDF"
+         "e\n",
+         0},
+        {"table.bin", AllByteValues(4096), 0},
+        {"long.txt", longText, 0},
+    });
+    const std::string path = Dir.File("hits.rcf");
+    rcftest::WriteBytes(path, rcftest::Build(desc));
+    TRcfReader reader;
+    reader.Open(path);
+    struct Case {
+        std::int32_t Entry;
+        std::uint64_t Offset, Bytes;
+        const char* Selected;
+        const char* FirstRow; // the hex body's first row starts so; null for text
+    };
+    const Case cases[] = {
+        {0, 28, 4, "word", nullptr},     {1, 2 + 2 * 5, 2 * 4, "find", nullptr},
+        {2, 20, 5, "grüße", nullptr},    {3, 0x234, 1, "34", "00000230"},
+        {3, 0x238, 2, "38", "00000230"}, {4, kPreviewTextBytes + 40, 4, "46", "00100020"},
+    };
+    ShowPane();
+    for (const Case& c : cases) {
+        Pane().ShowEntry(path, reader.Entry(c.Entry), TNameCodec::For(ECodePage::Windows1252), c.Offset,
+                         c.Bytes);
+        ASSERT_TRUE(WaitForPreview());
+        EXPECT_EQ(Pane().SelectedText().toStdString(), c.Selected) << c.Entry << " at " << c.Offset;
+        if (c.FirstRow != nullptr) {
+            EXPECT_TRUE(Pane().BodyText().startsWith(QString::fromLatin1(c.FirstRow)))
+                << Pane().BodyText().left(80).toStdString();
+        }
+    }
 }
 
 } // namespace
