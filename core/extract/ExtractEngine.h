@@ -87,7 +87,8 @@ struct TUnconverted {
 // at the n-th announcement leaves exactly n - 1 files written, whatever was
 // passed over or skipped in between; a run that is neither stopped nor failed
 // makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
-// to the number of entries it covered. Written counts the renamed files too, and the textures written
+// to the number of entries it covered (CaseTwins, like Renamed and Unconverted, lists entries counted there
+// already). Written counts the renamed files too, and the textures written
 // unchanged that Unconverted lists (they are among the written files, and the sum does not add them again).
 // Only a symbolic link that another process puts in the way passes over an announced entry: after the
 // announcement, or, in a folder the run made itself, at any time after the folder was made. Likewise only a
@@ -122,7 +123,9 @@ struct TExtractRunOptions {
     // leaves its share to the others. With more, the callback is still called
     // by one thread at a time, announcements come in no fixed order, and the
     // first failure (or a stop) ends every thread after the file it is
-    // writing. A folder's files are written by one thread. Names that
+    // writing. A folder's files are written by one thread; with WindowsNames,
+    // those of all folders that are one ignoring case, so that case twins
+    // meet on one thread. Names that
     // collide (a file where another entry needs a folder) may then end as
     // the order of the threads has it, not as the order of the entries.
     unsigned Jobs = 1;
