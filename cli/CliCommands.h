@@ -84,6 +84,7 @@ struct TExtractOptions {
     unsigned Jobs = 0;                               // threads that write files; 0: one per processor
     TExistingFile Existing = TExistingFile::Replace; // --overwrite
     bool DdsToPng = false;                           // --convert dds=png
+    bool WindowsNames = kWindowsNamesByDefault;      // --windows-names
 };
 // In the -o form an archive that cannot be extracted is reported and the
 // others still run; the exit status is the worst of theirs.

@@ -80,6 +80,7 @@ TExtractRunOptions RunOptionsOf(const TArchive& archive, const TExtractOptions& 
     run.Names = &archive.Names();
     run.Existing = options.Existing;
     run.DdsToPng = options.DdsToPng;
+    run.WindowsNames = options.WindowsNames;
     return run;
 }
 
@@ -186,6 +187,7 @@ void ReportExisting(const TExtractReport& report, const TMessagePrefix& prefix) 
 void ReportRun(const TExtractReport& report, const TMessagePrefix& prefix) {
     if (!report.PassedOver.empty()) ShowMessage(prefix + PassedOverMessage(report));
     if (!report.Unconverted.empty()) ShowMessage(prefix + UnconvertedMessage(report));
+    if (!report.CaseTwins.empty()) ShowMessage(prefix + CaseTwinsMessage(report));
     ReportExisting(report, prefix);
 }
 

@@ -154,6 +154,10 @@ int main(int argc, char** argv) {
                      "or rename: write the new one as NAME (2).EXT")
         ->type_name("replace|skip|rename")
         ->transform(CLI::CheckedTransformer(existingChoices));
+    extractCommand->add_flag(
+        "--windows-names", extract.WindowsNames,
+        "Name the files as Windows takes them (always so on Windows): what it refuses or reads as a "
+        "device becomes %XX, and names that differ only in case are one file, as --overwrite says");
     std::string conversion;
     auto* convert =
         extractCommand

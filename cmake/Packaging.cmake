@@ -14,6 +14,8 @@ tree with a file list beside it and extracts one file, one folder or the whole\n
 archive, byte for byte; vaultscope-cli does the same from a terminal. Archives\n\
 are only ever read.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The licence in Debian's machine-readable form, where Debian looks for it.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

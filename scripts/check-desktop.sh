@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the program installs into a desktop, from a finished build:
 #   1. `cmake --install` into a scratch prefix puts every file in place:
-#      programs, launcher, file type, icon, software-centre entry, manual pages;
+#      programs, launcher, file type, icon, software-centre entry, manual pages,
+#      the licence;
 #   2. the launcher and the software-centre entry validate, the manual pages
 #      format without warnings, and all of them use the one application id;
 #   3. with the scratch prefix as the only installation, the desktop's own
@@ -25,6 +26,7 @@ installed=(
   "share/metainfo/$app_id.metainfo.xml"
   share/man/man1/vaultscope.1
   share/man/man1/vaultscope-cli.1
+  share/doc/corvina-vaultscope/copyright
 )
 
 fail() { echo "check-desktop: $*" >&2; exit 1; }

@@ -5,6 +5,7 @@
 #include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
 #include "core/extract/ParallelRun.h"
+#include "core/extract/RunNames.h"
 #include "core/extract/TextureConversion.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@ std::string NumberedFileName(const std::string& name, int number) {
 
 TEntryWriter::TEntryWriter(const TRcfReader& reader, std::string destinationFolder,
                            const TStepProgress& stepProgress, const TExtractRunOptions& options,
-                           TExtractReport& report, TRunShared* shared)
-    : FReader(reader), FNames(NamesOf(options)), FDestinationPath(destinationFolder),
+                           const TRunNames& names, TExtractReport& report, TRunShared* shared)
+    : FReader(reader), FRunNames(names), FNames(names.Codec()), FDestinationPath(destinationFolder),
       FStepProgress(stepProgress), FOptions(options), FReport(report), FShared(shared),
       FDestination(std::move(destinationFolder), shared ? &shared->FolderCreation : nullptr,
                    std::max(options.Jobs, 1u)) {
@@ -59,7 +60,8 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     }
     // The prefix is whole folder components, so `relative` starts a character.
     const std::string text = DisplayName(relative, FNames);
-    const std::string path = FDestinationPath + HostRelativePath(relative, FNames);
+    const TRunNames::THostPlace place = FRunNames.Place(relative);
+    const std::string path = FDestinationPath + place.Path;
     const std::string_view below = std::string_view(path).substr(FDestinationPath.size());
     const std::size_t folderEnd = HostFolderPart(below).size();
 
@@ -91,6 +93,7 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
             if (Ask(path, decided)) return true;
             if (*decided == TExistingFile::Skip) {
                 FReport.Skipped.push_back({index, path});
+                if (place.CaseTwin) FReport.CaseTwins.push_back({index, path});
                 return false;
             }
         }
@@ -99,7 +102,10 @@ bool TEntryWriter::Extract(std::int32_t index, std::size_t prefixLength) {
     if (Announce(text)) return true;
     try {
         std::string placedAt;
-        switch (Write(index, path, pathFolderEnd, leaf, decided, texture ? &*texture : nullptr, placedAt)) {
+        const TOutcome outcome = Write(index, path, pathFolderEnd, leaf, place.OwnLeaf, decided,
+                                       texture ? &*texture : nullptr, placedAt);
+        if (place.CaseTwin && outcome != TOutcome::SymbolicLink) FReport.CaseTwins.push_back({index, path});
+        switch (outcome) {
         case TOutcome::Renamed:
             FReport.Renamed.push_back({index, std::move(placedAt)});
             [[fallthrough]];
@@ -184,8 +190,9 @@ bool TEntryWriter::Announce(const std::string& text) {
 }
 
 TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
-                                           const std::string& leaf, std::optional<TExistingFile> decided,
-                                           const TTextureToPng* texture, std::string& placedAt) {
+                                           const std::string& leaf, const std::string& ownLeaf,
+                                           std::optional<TExistingFile> decided, const TTextureToPng* texture,
+                                           std::string& placedAt) {
     const std::string_view below(path);
     const TDestinationFolder::TOpened folder =
         FDestination.OpenChain(below.substr(FDestinationPath.size(), folderEnd - FDestinationPath.size()));
@@ -224,7 +231,7 @@ TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string
     }
     const std::string folderPath = path.substr(0, folderEnd);
     for (int number = kFirstNumber; number < kMostNumberedNames; ++number) {
-        const std::string numbered = NumberedFileName(leaf, number);
+        const std::string numbered = NumberedFileName(ownLeaf, number);
         if (numbered.size() > NAME_MAX) throw EFCreateError(folderPath + numbered, ENAMETOOLONG);
         if (part.PlaceIfFree(numbered, folderPath + numbered)) {
             placedAt = folderPath + numbered;
@@ -252,4 +259,5 @@ void TEntryWriter::Finish() {
     std::stable_sort(FReport.Skipped.begin(), FReport.Skipped.end(), byIndex);
     std::stable_sort(FReport.Renamed.begin(), FReport.Renamed.end(), byIndex);
     std::stable_sort(FReport.Unconverted.begin(), FReport.Unconverted.end(), byIndex);
+    std::stable_sort(FReport.CaseTwins.begin(), FReport.CaseTwins.end(), byIndex);
 }

@@ -10,6 +10,7 @@
 
 class ECoreError;
 class TRcfReader;
+class TRunNames;
 class TTextureToPng;
 struct TRunShared;
 
@@ -19,10 +20,12 @@ struct TRunShared;
 // through it, so the rules live in one place.
 class TEntryWriter {
   public:
-    // `destinationFolder` is normalised already. Clears `report`. With
-    // `shared`, one of several writers of a run on threads of their own.
+    // `destinationFolder` is normalised already; `names` are the run's, made
+    // for the same options. Clears `report`. With `shared`, one of several
+    // writers of a run on threads of their own.
     TEntryWriter(const TRcfReader& reader, std::string destinationFolder, const TStepProgress& stepProgress,
-                 const TExtractRunOptions& options, TExtractReport& report, TRunShared* shared = nullptr);
+                 const TExtractRunOptions& options, const TRunNames& names, TExtractReport& report,
+                 TRunShared* shared = nullptr);
 
     // One entry, written to the destination folder + its name without the
     // first `prefixLength` bytes. True when the callback asked to stop.
@@ -45,11 +48,12 @@ class TEntryWriter {
     bool ExistsAtLook(const std::string& path, std::size_t folderEnd, const std::string& leaf);
     // True when the run stops before this file; else `choice` holds what to do.
     bool Ask(const std::string& path, std::optional<TExistingFile>& choice);
-    // Writes the file under a temporary name and puts it in place. `decided`
-    // is what was chosen for a final name that existed at the look; with
-    // `texture`, the file is its PNG instead of the entry's bytes.
+    // Writes the file under a temporary name and puts it in place at `leaf`,
+    // or at a numbered name made from `ownLeaf`, the entry's own spelling of
+    // it. `decided` is what was chosen for a final name that existed at the
+    // look; with `texture`, the file is its PNG instead of the entry's bytes.
     TOutcome Write(std::int32_t index, const std::string& path, std::size_t folderEnd,
-                   const std::string& leaf, std::optional<TExistingFile> decided,
+                   const std::string& leaf, const std::string& ownLeaf, std::optional<TExistingFile> decided,
                    const TTextureToPng* texture, std::string& placedAt);
     // Records a failure when the run goes on past failures; false when it
     // does not, and the error is to propagate.
@@ -58,6 +62,7 @@ class TEntryWriter {
     void NoteUnconverted(std::int32_t index, std::string reason);
 
     const TRcfReader& FReader;
+    const TRunNames& FRunNames;
     const TNameCodec& FNames;
     const std::string FDestinationPath;
     const TStepProgress& FStepProgress;

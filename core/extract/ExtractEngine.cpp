@@ -6,6 +6,7 @@
 #include "core/extract/DestinationFolder.h"
 #include "core/extract/EntryWriter.h"
 #include "core/extract/ParallelRun.h"
+#include "core/extract/RunNames.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,14 +18,16 @@
 namespace {
 
 // The entries in their order, one unit per folder chain in the order of its
-// first entry, so that one thread writes all files of a folder.
-TWorkUnits UnitsByFolder(const TRcfReader& reader, const TNameCodec& names,
+// first entry, so that one thread writes all files of a folder (and, with
+// Windows names, all files that may meet another ignoring case).
+TWorkUnits UnitsByFolder(const TRcfReader& reader, const TRunNames& names, std::size_t prefixLength,
                          std::span<const std::int32_t> entries,
                          std::vector<std::vector<std::int32_t>>& lists) {
     std::unordered_map<std::string, std::size_t> unitOfChain;
     for (const std::int32_t index : entries) {
-        const std::string relative = HostRelativePath(reader.FileNameView(index), names);
-        const auto [it, added] = unitOfChain.emplace(CanonicalChain(HostFolderPart(relative)), lists.size());
+        const std::string_view name = reader.FileNameView(index);
+        const std::string relative = names.Place(name.substr(std::min(prefixLength, name.size()))).Path;
+        const auto [it, added] = unitOfChain.emplace(names.ChainKey(relative), lists.size());
         if (added) lists.emplace_back();
         lists[it->second].push_back(index);
     }
@@ -49,6 +52,7 @@ void AddReport(TExtractReport& into, TExtractReport&& run) {
     MoveAppend(into.Skipped, run.Skipped);
     MoveAppend(into.Renamed, run.Renamed);
     MoveAppend(into.Unconverted, run.Unconverted);
+    MoveAppend(into.CaseTwins, run.CaseTwins);
 }
 
 const TNameCodec& NamesOf(const TExtractRunOptions& options) {
@@ -71,15 +75,15 @@ void ExtractEntriesTo(const TRcfReader& reader, std::string_view folder,
 void ExtractEntriesBelow(const TRcfReader& reader, std::string_view folder, std::size_t prefixLength,
                          std::span<const std::int32_t> entries, const TStepProgress& stepProgress,
                          TExtractReport& report, const TExtractRunOptions& options) {
+    const TRunNames names(reader, options, entries, prefixLength);
     if (options.Jobs > 1) {
         std::vector<std::vector<std::int32_t>> lists;
-        // The prefix is common to all names: grouping by the whole folder
-        // chain groups by the written one as well.
         RunInParallel(reader, NormaliseDestinationFolder(folder), prefixLength,
-                      UnitsByFolder(reader, NamesOf(options), entries, lists), stepProgress, options, report);
+                      UnitsByFolder(reader, names, prefixLength, entries, lists), stepProgress, options,
+                      names, report);
         return;
     }
-    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, report);
+    TEntryWriter writer(reader, NormaliseDestinationFolder(folder), stepProgress, options, names, report);
     for (const std::int32_t index : entries)
         if (writer.Extract(index, prefixLength)) break;
     writer.Finish();
@@ -148,6 +152,11 @@ std::string RenamedMessage(const TExtractReport& report) {
     return CountedList(report.Renamed, " file written under a new name", " files written under new names");
 }
 
+std::string CaseTwinsMessage(const TExtractReport& report) {
+    return CountedList(report.CaseTwins, " file met one whose name differs only in case",
+                       " files met ones whose names differ only in case");
+}
+
 std::size_t NodePrefixLength(const TDirectoryNode& node) {
     std::size_t length = 0;
     for (const TDirectoryNode* n = &node; n->Parent != nullptr; n = n->Parent)
@@ -161,7 +170,7 @@ TDirectoryExtraction::TDirectoryExtraction(const TRcfReader& reader, TStepProgre
 
 std::int32_t TDirectoryExtraction::CountFiles(const TDirectoryNode* selected) {
     FFileTotal = 0;
-    ExtractNodeFiles(selected, TWalkMode::Count);
+    WalkNodeFiles(selected, TWalkMode::Count);
     return FFileTotal;
 }
 
@@ -169,48 +178,29 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
                                      TExtractReport& report) {
     FDestinationFolder = NormaliseDestinationFolder(folder);
     FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
-    if (FOptions.Jobs > 1) {
-        TWorkUnits units;
-        FUnits = &units;
-        ExtractNodeFiles(selected, TWalkMode::Extract);
-        FUnits = nullptr;
-        RunInParallel(FReader, FDestinationFolder, FPrefixLength, units, FStepProgress, FOptions, report);
-        return;
-    }
-    TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, report);
-    FWriter = &writer;
-    try {
-        ExtractNodeFiles(selected, TWalkMode::Extract);
-    } catch (...) {
-        FWriter = nullptr;
-        throw;
-    }
-    FWriter = nullptr;
-    writer.Finish();
+    FEntries.clear();
+    WalkNodeFiles(selected, TWalkMode::Extract);
+    const std::vector<std::int32_t> entries = std::move(FEntries);
+    FEntries = {};
+    ExtractEntriesBelow(FReader, FDestinationFolder, FPrefixLength, entries, FStepProgress, report, FOptions);
 }
 
-bool TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
-    if (!node.Entries) return false;
+void TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
+    if (!node.Entries) return;
     if (mode == TWalkMode::Count) {
         FFileTotal += static_cast<std::int32_t>(node.Entries->size());
-        return false;
+        return;
     }
-    if (FUnits != nullptr) {
-        FUnits->emplace_back(*node.Entries);
-        return false;
-    }
-    for (const std::int32_t index : *node.Entries)
-        if (FWriter->Extract(index, FPrefixLength)) return true;
-    return false;
+    FEntries.insert(FEntries.end(), node.Entries->begin(), node.Entries->end());
 }
 
-bool TDirectoryExtraction::ExtractNodeFiles(const TDirectoryNode* node, TWalkMode mode) {
-    if (node == nullptr) return false;
+void TDirectoryExtraction::WalkNodeFiles(const TDirectoryNode* node, TWalkMode mode) {
+    if (node == nullptr) return;
     struct TFrame {
         const TDirectoryNode* Node;
         std::size_t NextChild;
     };
-    if (VisitOwnFiles(*node, mode)) return true;
+    VisitOwnFiles(*node, mode);
     std::vector<TFrame> stack{{node, 0}};
     while (!stack.empty()) {
         TFrame& top = stack.back();
@@ -219,8 +209,7 @@ bool TDirectoryExtraction::ExtractNodeFiles(const TDirectoryNode* node, TWalkMod
             continue;
         }
         const TDirectoryNode* child = top.Node->Children[top.NextChild++].get();
-        if (VisitOwnFiles(*child, mode)) return true;
+        VisitOwnFiles(*child, mode);
         stack.push_back({child, 0});
     }
-    return false;
 }

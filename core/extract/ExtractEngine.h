@@ -13,7 +13,6 @@
 #include <vector>
 
 class TRcfReader;
-class TEntryWriter;
 class TNameCodec;
 
 // The progress callback, called once per file before its folders are created
@@ -39,6 +38,17 @@ struct TRenamedFile {
     std::int32_t Index = 0;
     std::string Path;
 }; // the name it was written under
+// Under WindowsNames, an entry whose path equals an earlier entry's of the run
+// ignoring case, spelt otherwise: Windows keeps one file for both, so it was
+// handled at that path, as a file that exists already is (replacing it,
+// skipped or written under a numbered name of its own spelling, as the
+// existing-file choice says; then it is listed in Skipped or Renamed as well).
+// Files are compared with the run's own entries only, not with what was on
+// the disk before.
+struct TCaseTwin {
+    std::int32_t Index = 0;
+    std::string Path; // the host path it met, folder included
+};
 
 // The name KeepBoth writes a file under when `name` is taken: the number
 // before the last dot ("a.tar.gz" gives "a.tar (2).gz"), or at the end when
@@ -77,7 +87,8 @@ struct TUnconverted {
 // at the n-th announcement leaves exactly n - 1 files written, whatever was
 // passed over or skipped in between; a run that is neither stopped nor failed
 // makes Written + PassedOver.size() + Failures.size() + Skipped.size() equal
-// to the number of entries it covered. Written counts the renamed files too, and the textures written
+// to the number of entries it covered (CaseTwins, like Renamed and Unconverted, lists entries counted there
+// already). Written counts the renamed files too, and the textures written
 // unchanged that Unconverted lists (they are among the written files, and the sum does not add them again).
 // Only a symbolic link that another process puts in the way passes over an announced entry: after the
 // announcement, or, in a folder the run made itself, at any time after the folder was made. Likewise only a
@@ -91,7 +102,16 @@ struct TExtractReport {
     std::vector<TSkippedFile> Skipped;     // in entry-index order
     std::vector<TRenamedFile> Renamed;     // in entry-index order
     std::vector<TUnconverted> Unconverted; // in entry-index order
+    std::vector<TCaseTwin> CaseTwins;      // in entry-index order
 };
+
+// Whether runs name their files as Windows takes them unless told otherwise:
+// on Windows alone.
+#ifdef _WIN32
+inline constexpr bool kWindowsNamesByDefault = true;
+#else
+inline constexpr bool kWindowsNamesByDefault = false;
+#endif
 
 struct TExtractRunOptions {
     // An error of one entry (creating its file, or the copy) is recorded in
@@ -103,7 +123,9 @@ struct TExtractRunOptions {
     // leaves its share to the others. With more, the callback is still called
     // by one thread at a time, announcements come in no fixed order, and the
     // first failure (or a stop) ends every thread after the file it is
-    // writing. A folder's files are written by one thread. Names that
+    // writing. A folder's files are written by one thread; with WindowsNames,
+    // those of all folders that are one ignoring case, so that case twins
+    // meet on one thread. Names that
     // collide (a file where another entry needs a folder) may then end as
     // the order of the threads has it, not as the order of the entries.
     unsigned Jobs = 1;
@@ -125,6 +147,12 @@ struct TExtractRunOptions {
     // does not read is written unchanged under its own name and listed in
     // Unconverted.
     bool DdsToPng = false;
+    // Names as Windows takes them (see WindowsNames.h and TCaseTwin): what
+    // Windows refuses or reads as a device becomes "%XX", and paths equal
+    // ignoring case are one path, spelt as the first entry spells it. On by
+    // default where the files land on Windows; elsewhere for a disk that
+    // Windows is to read.
+    bool WindowsNames = kWindowsNamesByDefault;
 };
 
 // Adds what `run` did to `into`: its counts, and its lists after those of
@@ -133,6 +161,12 @@ void AddReport(TExtractReport& into, TExtractReport&& run);
 
 // The codec `options` name: Windows-1252 when they name none.
 const TNameCodec& NamesOf(const TExtractRunOptions& options);
+
+// The host relative path that a run with `options` writes an archive name (or
+// the part of it below the run's prefix) to: HostRelativePath, made as Windows
+// takes it with WindowsNames. A name that meets an earlier one of its run
+// ignoring case is spelt as that one instead, which only the whole run knows.
+std::string RunHostPath(std::string_view archiveName, const TExtractRunOptions& options);
 
 // Extracts every entry, in entry-index order, to folder + archive name.
 // `report` is cleared first. Errors of the reader end the run and propagate
@@ -165,6 +199,9 @@ std::string UnconvertedMessage(const TExtractReport& report);
 // names, with their paths when few; empty when none.
 std::string SkippedMessage(const TExtractReport& report);
 std::string RenamedMessage(const TExtractReport& report);
+// One message for the files that met an earlier file of the run whose name
+// differs only in case, with their paths when few; empty when none.
+std::string CaseTwinsMessage(const TExtractReport& report);
 
 // Bytes of an archive name that lie above `node`: the texts of the node and of
 // its ancestors below the root, each with its backslash. 0 for the root.
@@ -198,10 +235,10 @@ class TDirectoryExtraction {
     std::int32_t FileTotal() const { return FFileTotal; }
 
   private:
-    // The walk, iterative so that a deep tree cannot exhaust the stack. True
-    // when the callback asked to stop, which ends the whole walk.
-    bool ExtractNodeFiles(const TDirectoryNode* node, TWalkMode mode);
-    bool VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode);
+    // The walk, iterative so that a deep tree cannot exhaust the stack: with
+    // Extract, the entries gathered in FEntries in the order of the walk.
+    void WalkNodeFiles(const TDirectoryNode* node, TWalkMode mode);
+    void VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode);
 
     const TRcfReader& FReader;
     TStepProgress FStepProgress;
@@ -209,7 +246,5 @@ class TDirectoryExtraction {
     std::string FDestinationFolder;
     std::size_t FPrefixLength = 0;
     std::int32_t FFileTotal = 0;
-    TEntryWriter* FWriter = nullptr; // only while ExtractTo runs on one thread
-    // Only while ExtractTo gathers the nodes' lists for several threads.
-    std::vector<std::span<const std::int32_t>>* FUnits = nullptr;
+    std::vector<std::int32_t> FEntries; // only while ExtractTo runs
 };

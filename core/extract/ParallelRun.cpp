@@ -15,9 +15,9 @@ class TParallelRun {
   public:
     TParallelRun(const TRcfReader& reader, const std::string& destinationFolder, std::size_t prefixLength,
                  const TWorkUnits& units, const TStepProgress& stepProgress,
-                 const TExtractRunOptions& options)
+                 const TExtractRunOptions& options, const TRunNames& names)
         : FReader(reader), FDestinationFolder(destinationFolder), FPrefixLength(prefixLength), FUnits(units),
-          FStepProgress(stepProgress), FOptions(options) {}
+          FStepProgress(stepProgress), FOptions(options), FNames(names) {}
 
     void Run(TExtractReport& report) {
         const std::size_t threads =
@@ -46,6 +46,7 @@ class TParallelRun {
         std::stable_sort(report.Skipped.begin(), report.Skipped.end(), byIndex);
         std::stable_sort(report.Renamed.begin(), report.Renamed.end(), byIndex);
         std::stable_sort(report.Unconverted.begin(), report.Unconverted.end(), byIndex);
+        std::stable_sort(report.CaseTwins.begin(), report.CaseTwins.end(), byIndex);
         const std::size_t failed = FFirstFailed.load();
         if (failed != kNone) std::rethrow_exception(FWorkers[failed].Error);
     }
@@ -63,7 +64,7 @@ class TParallelRun {
     // end the process.
     void Work(TWorker& worker) noexcept {
         try {
-            TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, worker.Report,
+            TEntryWriter writer(FReader, FDestinationFolder, FStepProgress, FOptions, FNames, worker.Report,
                                 &FShared);
             for (std::size_t unit = FNextUnit++; unit < FUnits.size(); unit = FNextUnit++)
                 for (const std::int32_t index : FUnits[unit])
@@ -82,6 +83,7 @@ class TParallelRun {
     const TWorkUnits& FUnits;
     const TStepProgress& FStepProgress;
     const TExtractRunOptions& FOptions;
+    const TRunNames& FNames;
     TRunShared FShared;
     std::atomic<std::size_t> FNextUnit{0};
     std::vector<TWorker> FWorkers; // one per thread; never resized once they run
@@ -93,7 +95,7 @@ class TParallelRun {
 
 void RunInParallel(const TRcfReader& reader, const std::string& destinationFolder, std::size_t prefixLength,
                    const TWorkUnits& units, const TStepProgress& stepProgress,
-                   const TExtractRunOptions& options, TExtractReport& report) {
+                   const TExtractRunOptions& options, const TRunNames& names, TExtractReport& report) {
     report = {};
-    TParallelRun(reader, destinationFolder, prefixLength, units, stepProgress, options).Run(report);
+    TParallelRun(reader, destinationFolder, prefixLength, units, stepProgress, options, names).Run(report);
 }

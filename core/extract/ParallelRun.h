@@ -11,6 +11,7 @@
 #include <vector>
 
 class TRcfReader;
+class TRunNames;
 
 // What the threads of one run share. Folders are created under one lock, so
 // that two threads never create the same folder at once; files, the bulk of
@@ -33,7 +34,8 @@ using TWorkUnits = std::vector<std::span<const std::int32_t>>;
 // thread after its current file and is rethrown here once they have ended; a
 // stop asked by the callback stops them alike. The report is filled as one
 // thread would fill it, with passed-over entries and failures in entry-index
-// order, also when the run ends with an exception.
+// order, also when the run ends with an exception. `names` are the run's,
+// shared by the threads.
 void RunInParallel(const TRcfReader& reader, const std::string& destinationFolder, std::size_t prefixLength,
                    const TWorkUnits& units, const TStepProgress& stepProgress,
-                   const TExtractRunOptions& options, TExtractReport& report);
+                   const TExtractRunOptions& options, const TRunNames& names, TExtractReport& report);

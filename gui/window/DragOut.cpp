@@ -53,10 +53,17 @@ bool TakeLock(QLockFile& lock) {
     return lock.tryLock(0);
 }
 
+// Where the window's runs write a name, as the host takes names.
+std::string WrittenPath(std::string_view name, const TNameCodec& names) {
+    TExtractRunOptions options;
+    options.Names = &names;
+    return RunHostPath(name, options);
+}
+
 // The folder a dragged folder is written to inside its drop folder: named
 // after the folder, the archive's own name without extension for the root.
 std::string DraggedFolderName(const TDirectoryNode& node, const TNameCodec& names) {
-    if (node.Parent != nullptr) return HostRelativePath(node.Text, names);
+    if (node.Parent != nullptr) return WrittenPath(node.Text, names);
     const QString base = QFileInfo(QString::fromStdString(node.Text)).completeBaseName();
     return HostPath(base.isEmpty() ? QStringLiteral("archive") : base);
 }
@@ -181,7 +188,7 @@ bool TDragOut::PrepareFile(std::int32_t entry, TReady& ready) {
     // proposes it; a "/" in it, which no host name can hold, separates as it
     // does in the engine, and the file is the last component.
     const TNameCodec& names = archive.Names();
-    const std::string relative = HostRelativePath(StripDirectory(name, names), names);
+    const std::string relative = WrittenPath(StripDirectory(name, names), names);
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(relative)) {
         TExtractReport report;
         report.PassedOver.push_back({entry, DisplayName(name, names), *refusal});
@@ -208,7 +215,7 @@ bool TDragOut::PrepareFiles(std::vector<std::int32_t> entries, TReady& ready) {
     QStringList paths;
     for (const std::int32_t entry : entries) {
         const std::string name = archive.Reader().FileName(entry);
-        const std::string relative = HostRelativePath(std::string_view(name).substr(prefixLength), names);
+        const std::string relative = WrittenPath(std::string_view(name).substr(prefixLength), names);
         if (!CheckHostRelativePath(relative)) paths << FromHost(folder->Path() + "/" + relative);
     }
     W.Extraction().ExtractSelectionTo(std::move(entries), below, folder->Path(),

@@ -29,12 +29,17 @@ const QString kNoArchive = QStringLiteral("Please open an archive file first!");
 const std::string kLastFolderValue = "LastExtractFolder";
 const QString kNoTextures = QStringLiteral("None of the selected files is a DDS texture.");
 
-// The passed-over entries and the textures left unconverted, one paragraph each.
+// The passed-over entries, the textures left unconverted and the files that
+// met others ignoring case, one paragraph each.
 std::string EndMessage(const TExtractReport& report) {
-    const std::string passedOver = PassedOverMessage(report);
-    const std::string unconverted = UnconvertedMessage(report);
-    if (passedOver.empty() || unconverted.empty()) return passedOver + unconverted;
-    return passedOver + "\n\n" + unconverted;
+    std::string message;
+    for (const std::string& paragraph :
+         {PassedOverMessage(report), UnconvertedMessage(report), CaseTwinsMessage(report)}) {
+        if (paragraph.empty()) continue;
+        if (!message.empty()) message += "\n\n";
+        message += paragraph;
+    }
+    return message;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -194,3 +194,31 @@ TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOr
 }
 
 } // namespace
+
+namespace {
+
+// --windows-names writes what Windows can take and merges case twins as
+// --overwrite says, listing them; without it this host keeps the names.
+TEST(Extract, WindowsNamesEscapeAndMergeCaseTwins) {
+    const std::vector<rcftest::FileDescription> files = {
+        {"CON.txt", "device", 0}, {"a:b", "colon", 0}, {"Read.me", "1", 0}, {"READ.ME", "2", 0}};
+    TArchiveDir dir(files);
+    const std::string windows = dir.Path("windows");
+    const auto run = RunCli({"extract", "--windows-names", "--overwrite=skip", dir.Archive(), windows});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(FolderContents(windows),
+              (Contents{{"CO%4E.txt", "device"}, {"a%3Ab", "colon"}, {"Read.me", "1"}}));
+    EXPECT_NE(run.Err.find("1 file met one whose name differs only in case:\n" + windows + "/Read.me"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("1 existing file skipped"), std::string::npos) << run.Err;
+
+    const std::string here = dir.Path("here");
+    const auto plain = RunCli({"extract", dir.Archive(), here});
+    EXPECT_EQ(plain.ExitCode, 0) << plain.Err;
+    EXPECT_EQ(plain.Err, "");
+    EXPECT_EQ(FolderContents(here),
+              (Contents{{"CON.txt", "device"}, {"a:b", "colon"}, {"Read.me", "1"}, {"READ.ME", "2"}}));
+}
+
+} // namespace
