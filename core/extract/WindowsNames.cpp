@@ -8,7 +8,9 @@ namespace {
 
 constexpr char kFirstPrintable = 0x20;
 constexpr std::string_view kForbidden = "<>:\"|?*";
-constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+// The console's input and output buffers are devices of their own since
+// Windows 10.
+constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 constexpr std::array<std::string_view, 2> kNumberedDevices = {"COM", "LPT"};
 // Windows takes these as the digits 1, 2 and 3 of COM and LPT as well.
 constexpr std::array<std::string_view, 3> kSuperscriptDigits = {"\u00B9", "\u00B2", "\u00B3"};

@@ -11,7 +11,7 @@
 // character of their own already do:
 // - each of < > : " | ? * and the control characters 0x01-0x1F;
 // - a last character that is a dot or a space, which Windows drops;
-// - in a device name (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, also COM and
+// - in a device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9, LPT0-LPT9, also COM and
 //   LPT with ¹ ² ³; any ASCII case), the last character of the device name,
 //   so "con.txt" gives "co%6E.txt" and "COM¹" gives "COM%C2%B9". Windows takes
 //   the part before the first dot, without the spaces that end it, for the

@@ -65,6 +65,8 @@ TEST(WindowsComponent, EscapesWhatWindowsRefusesOrReadsAsADevice) {
             {"nul ", "nu%6C%20"},
             // Not devices.
             {"CONSOLE", "CONSOLE"},
+            {"CONIN$", "CONIN%24"},
+            {"conout$.txt", "conout%24.txt"},
             {"COM", "COM"},
             {"COM10", "COM10"},
             {"LPT\u2074", "LPT\u2074"},
