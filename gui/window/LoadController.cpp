@@ -4,9 +4,13 @@
 #include "gui/jobs/JobTracker.h"
 #include "gui/jobs/LoadJob.h"
 #include "gui/models/NameOrderPreparer.h"
+#include "gui/window/ErrorText.h"
 #include "gui/window/WindowHost.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -14,63 +18,169 @@ struct TDeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-} // namespace
-
-TLoadController::TLoadController(IWindowHost& host, TNameOrderPreparer& nameOrder, QObject* parent)
-    : QObject(parent), FHost(host), FNameOrder(nameOrder), FTracker(new TJobTracker(this)) {}
-
-TLoadController::~TLoadController() = default;
-
-bool TLoadController::Running() const {
-    return FJob != nullptr;
+// Each load reads its file and builds its tree on a core of its own.
+std::size_t LoadsAtOnce() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::unique_ptr<TArchive> TLoadController::TakeArchive() {
+} // namespace
+
+TLoadController::TLoadController(IWindowHost& host, TOrderOf orderOf, QObject* parent)
+    : QObject(parent), FHost(host), FOrderOf(std::move(orderOf)), FTracker(new TJobTracker(this)) {}
+
+TLoadController::~TLoadController() {
+    // The jobs wait for their workers as they go; none begins meanwhile.
+    FCancelled = true;
+    Cancel();
+}
+
+bool TLoadController::Running() const {
+    return FRunning > 0;
+}
+
+std::vector<TLoadController::TLoaded> TLoadController::TakeArchives() {
     return std::move(FLoaded);
 }
 
 void TLoadController::Cancel() {
-    if (FJob) FJob->Kill();
+    if (!Running()) return;
+    FCancelled = true;
+    for (const std::unique_ptr<TLoadJob>& job : FJobs)
+        if (job) job->Kill();
 }
 
-void TLoadController::Start(const std::string& path, ECodePage page) {
-    FHost.SetStatusText(QStringLiteral("Loading archive..."));
-    TNameOrderPreparer& order = FNameOrder;
-    // A child as well, so that one whose deletion is still to come goes with
-    // this controller.
-    FJob = std::make_unique<TLoadJob>(
-        path, page,
-        [&order](const TRcfReader& reader, const TNameCodec& names) { return order.Start(reader, names); },
-        this);
-    connect(FJob.get(), &TJob::Finished, this, [this] { Finish(); });
-    TLoadJob& job = *FJob;
-    FTracker->Track(job, [this, &job] { FHost.SetStatusText(QString::fromStdString(job.ProgressText())); });
+void TLoadController::Start(std::vector<std::string> paths, ECodePage page) {
+    FPaths = std::move(paths);
+    FPage = page;
+    FJobs.clear();
+    FJobs.resize(FPaths.size());
+    FFinished.clear();
+    FFinished.resize(FPaths.size());
+    FFailures.clear();
+    FLoaded.clear();
+    FNext = 0;
+    FEnded = 0;
+    FCancelled = false;
+    if (FPaths.empty()) return;
+    if (FPaths.size() == 1)
+        FHost.SetStatusText(QStringLiteral("Loading archive..."));
+    else
+        ShowCount();
     try {
-        FJob->Start();
+        while (FNext < FPaths.size() && FRunning < LoadsAtOnce())
+            StartNext();
     } catch (...) {
-        FTracker->Stop();
-        FJob.reset();
-        FHost.SetStatusText(QString());
-        throw;
+        if (FRunning == 0) {
+            FHost.SetStatusText(QString());
+            throw;
+        }
+        // The loads begun go on; the rest are not begun.
+        FCancelled = true;
+        Cancel();
     }
     FHost.JobsChanged();
 }
 
-void TLoadController::Finish() {
+void TLoadController::StartNext() {
+    const std::size_t slot = FNext;
+    TNameOrderPreparer& order = FOrderOf(slot);
+    // A child as well, so that one whose deletion is still to come goes with
+    // this controller.
+    auto job = std::make_unique<TLoadJob>(
+        FPaths[slot], FPage,
+        [&order](const TRcfReader& reader, const TNameCodec& names) { return order.Start(reader, names); },
+        this);
+    connect(job.get(), &TJob::Finished, this, [this, slot] { Finish(slot); });
+    TLoadJob& started = *job;
+    // One archive shows its own progress; several their count.
+    if (FPaths.size() == 1)
+        FTracker->Track(started, [this, &started] {
+            FHost.SetStatusText(QString::fromStdString(started.ProgressText()));
+        });
+    try {
+        started.Start();
+    } catch (...) {
+        if (FPaths.size() == 1) FTracker->Stop();
+        throw;
+    }
+    FJobs[slot] = std::move(job);
+    ++FNext;
+    ++FRunning;
+}
+
+void TLoadController::Finish(std::size_t slot) {
     // Deleted once its own signal has been delivered.
-    const std::unique_ptr<TLoadJob, TDeleteLater> job(FJob.release());
-    FTracker->Stop();
-    FHost.JobsChanged();
+    const std::unique_ptr<TLoadJob, TDeleteLater> job(FJobs[slot].release());
+    --FRunning;
+    ++FEnded;
     if (job->Loaded()) {
-        FNameOrder.Adopt(job->TakeNameOrder());
-        FLoaded = job->TakeArchive();
-        emit Loaded(job->Path());
+        FFinished[slot].Order = job->TakeNameOrder();
+        FFinished[slot].Archive = job->TakeArchive();
+    } else if (job->Failed()) {
+        FFailures.push_back({job->Path(), job->ErrorText(), job->ErrorDetail()});
+    } else {
+        FCancelled = true;
+    }
+    if (!FCancelled) {
+        try {
+            while (FNext < FPaths.size() && FRunning < LoadsAtOnce())
+                StartNext();
+        } catch (...) {
+            // A load that cannot begin is one that failed; the others go on.
+            FFailures.push_back({FPaths[FNext], "The load could not be started", {}});
+            ++FNext;
+            ++FEnded;
+        }
+    }
+    if (FRunning > 0) {
+        if (FPaths.size() > 1 && !FCancelled) ShowCount();
+        return;
+    }
+    Complete();
+}
+
+void TLoadController::ShowCount() {
+    FHost.SetStatusText(QStringLiteral("Loading archives... %1 of %2").arg(FEnded).arg(FPaths.size()));
+}
+
+void TLoadController::Complete() {
+    FTracker->Stop();
+    FJobs.clear();
+    for (std::size_t slot = 0; slot < FFinished.size(); ++slot) {
+        TFinished& finished = FFinished[slot];
+        if (!finished.Archive) continue;
+        if (FCancelled) continue;
+        FOrderOf(slot).Adopt(std::move(finished.Order));
+        FLoaded.push_back({std::move(finished.Archive), slot, FPaths[slot]});
+    }
+    // A cancelled load leaves nothing: the computations stop before their archives go.
+    FFinished.clear();
+    FHost.JobsChanged();
+    if (!FLoaded.empty()) {
+        emit Loaded();
+        if (!FFailures.empty()) ShowFailures();
     } else {
         // Nothing was loaded: no text of a load stays behind to look like one
         // still going on.
         FHost.SetStatusText(QString());
-        if (job->Failed()) FHost.ShowError(job->ErrorText(), job->ErrorDetail());
+        if (!FCancelled && !FFailures.empty()) ShowFailures();
         emit NotLoaded();
     }
+    FFailures.clear();
     emit Ended();
+}
+
+void TLoadController::ShowFailures() {
+    if (FPaths.size() == 1) return FHost.ShowError(FFailures.front().Text, FFailures.front().Detail);
+    std::string message = std::to_string(FFailures.size()) + " of " + std::to_string(FPaths.size()) +
+                          " archives could not be opened:";
+    std::string detail;
+    for (const TFailure& failure : FFailures) {
+        const bool named = failure.Text.starts_with(failure.Path);
+        message += "\n" + ErrorDisplayText(named ? failure.Text : failure.Path + ": " + failure.Text);
+        if (failure.Detail.empty()) continue;
+        if (!detail.empty()) detail += "\n";
+        detail += failure.Detail;
+    }
+    FHost.ShowError(message, detail);
 }

@@ -54,6 +54,7 @@ struct TWindowParts {
     QMenuBar* MainMenu1 = Find<QMenuBar>("MainMenu1");
     QMenu* Datei1 = Find<QMenu>("Datei1");
     QAction* ffnen1 = Find<QAction>("ffnen1");
+    QAction* Ordnerffnen1 = Find<QAction>("Ordnerffnen1");
     QMenu* Erneutffnen1 = Find<QMenu>("Erneutffnen1");
     QAction* N1 = Find<QAction>("N1");
     QAction* Beenden1 = Find<QAction>("Beenden1");
