@@ -79,6 +79,11 @@ struct TWindowParts {
     QLabel* StatusText = Find<QLabel>("StatusText");
 };
 
+// A host path as the dialogs give it.
+inline QString FromHost(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 // Lets the event loop run until no job runs; false when one still runs after
 // `timeoutMs`.
 [[nodiscard]] inline bool WaitIdle(TfrmMain& window, int timeoutMs = 30000) {
