@@ -1,6 +1,7 @@
 #include "gui/window/LoadController.h"
 
 #include "core/tree/Archive.h"
+#include "gui/jobs/FindArchivesJob.h"
 #include "gui/jobs/JobTracker.h"
 #include "gui/jobs/LoadJob.h"
 #include "gui/models/NameOrderPreparer.h"
@@ -35,7 +36,7 @@ TLoadController::~TLoadController() {
 }
 
 bool TLoadController::Running() const {
-    return FRunning > 0;
+    return FRunning > 0 || FFinder != nullptr;
 }
 
 std::vector<TLoadController::TLoaded> TLoadController::TakeArchives() {
@@ -45,22 +46,57 @@ std::vector<TLoadController::TLoaded> TLoadController::TakeArchives() {
 void TLoadController::Cancel() {
     if (!Running()) return;
     FCancelled = true;
+    if (FFinder) FFinder->Kill();
     for (const std::unique_ptr<TLoadJob>& job : FJobs)
         if (job) job->Kill();
 }
 
-void TLoadController::Start(std::vector<std::string> paths, ECodePage page) {
+void TLoadController::Start(std::vector<std::string> paths, ECodePage page, bool folders) {
     FPaths = std::move(paths);
     FPage = page;
+    FFailures.clear();
+    FNotFound.clear();
+    FLoaded.clear();
+    FCancelled = false;
+    if (!folders) return BeginLoads();
+    FHost.SetStatusText(QStringLiteral("Looking for archives..."));
+    FFinder = std::make_unique<TFindArchivesJob>(FPaths, this);
+    connect(FFinder.get(), &TJob::Finished, this, [this] { FoundArchives(); });
+    try {
+        FFinder->Start();
+    } catch (...) {
+        FFinder.reset();
+        FHost.SetStatusText(QString());
+        throw;
+    }
+    FHost.JobsChanged();
+}
+
+void TLoadController::FoundArchives() {
+    // Deleted once its own signal has been delivered.
+    const std::unique_ptr<TFindArchivesJob, TDeleteLater> job(FFinder.release());
+    for (const TFindArchivesJob::TFailure& failure : job->Failures())
+        FNotFound.push_back({failure.Path, failure.Text, {}});
+    if (job->Failed()) FNotFound.push_back({{}, job->ErrorText(), job->ErrorDetail()});
+    FPaths = job->Archives();
+    if (FCancelled || FPaths.empty()) return Complete();
+    try {
+        BeginLoads();
+    } catch (...) {
+        // Nothing began: the paths found count as not loaded.
+        FNotFound.push_back({{}, "The load could not be started", {}});
+        FPaths.clear();
+        Complete();
+    }
+}
+
+void TLoadController::BeginLoads() {
     FJobs.clear();
     FJobs.resize(FPaths.size());
     FFinished.clear();
     FFinished.resize(FPaths.size());
-    FFailures.clear();
-    FLoaded.clear();
     FNext = 0;
     FEnded = 0;
-    FCancelled = false;
     if (FPaths.empty()) return;
     if (FPaths.size() == 1)
         FHost.SetStatusText(QStringLiteral("Loading archive..."));
@@ -158,29 +194,36 @@ void TLoadController::Complete() {
     FHost.JobsChanged();
     if (!FLoaded.empty()) {
         emit Loaded();
-        if (!FFailures.empty()) ShowFailures();
+        if (!FFailures.empty() || !FNotFound.empty()) ShowFailures();
     } else {
         // Nothing was loaded: no text of a load stays behind to look like one
         // still going on.
         FHost.SetStatusText(QString());
-        if (!FCancelled && !FFailures.empty()) ShowFailures();
+        if (!FCancelled && (!FFailures.empty() || !FNotFound.empty())) ShowFailures();
         emit NotLoaded();
     }
     FFailures.clear();
+    FNotFound.clear();
     emit Ended();
 }
 
 void TLoadController::ShowFailures() {
-    if (FPaths.size() == 1) return FHost.ShowError(FFailures.front().Text, FFailures.front().Detail);
-    std::string message = std::to_string(FFailures.size()) + " of " + std::to_string(FPaths.size()) +
-                          " archives could not be opened:";
+    // One archive asked for is shown as it always was.
+    if (FPaths.size() == 1 && FNotFound.empty())
+        return FHost.ShowError(FFailures.front().Text, FFailures.front().Detail);
+    std::string message;
+    if (!FFailures.empty())
+        message = std::to_string(FFailures.size()) + " of " + std::to_string(FPaths.size()) +
+                  " archives could not be opened:";
     std::string detail;
-    for (const TFailure& failure : FFailures) {
-        const bool named = failure.Text.starts_with(failure.Path);
-        message += "\n" + ErrorDisplayText(named ? failure.Text : failure.Path + ": " + failure.Text);
-        if (failure.Detail.empty()) continue;
-        if (!detail.empty()) detail += "\n";
-        detail += failure.Detail;
-    }
+    for (const std::vector<TFailure>* list : {&FNotFound, &FFailures})
+        for (const TFailure& failure : *list) {
+            const bool named = failure.Path.empty() || failure.Text.starts_with(failure.Path);
+            if (!message.empty()) message += "\n";
+            message += ErrorDisplayText(named ? failure.Text : failure.Path + ": " + failure.Text);
+            if (failure.Detail.empty()) continue;
+            if (!detail.empty()) detail += "\n";
+            detail += failure.Detail;
+        }
     FHost.ShowError(message, detail);
 }

@@ -12,6 +12,7 @@
 
 class IWindowHost;
 class TArchive;
+class TFindArchivesJob;
 class TJobTracker;
 class TLoadJob;
 class TNameOrderComputation;
@@ -24,6 +25,7 @@ class TNameOrderPreparer;
 // machine has cores, the status line counting them, and are handed over
 // together once the last has ended; one that fails leaves the others, and
 // the failures are shown in one message after the others are handed over.
+// Folders among the paths are first looked through by a job of their own.
 // One load (of one or several archives) at a time.
 class TLoadController final : public QObject {
     Q_OBJECT
@@ -45,8 +47,10 @@ class TLoadController final : public QObject {
     ~TLoadController() override;
 
     // Starts loading `paths` (host paths) in `page`. The status line shows
-    // "Loading archive..." at once, or "Loading archives... 0 of N".
-    void Start(std::vector<std::string> paths, ECodePage page);
+    // "Loading archive..." at once, or "Loading archives... 0 of N". With
+    // `folders`, a folder among them stands for every archive below it: the
+    // status line says "Looking for archives..." until they are found.
+    void Start(std::vector<std::string> paths, ECodePage page, bool folders = false);
     bool Running() const;
     // The archives of the load that has just ended, in the order of their
     // paths; once.
@@ -77,6 +81,8 @@ class TLoadController final : public QObject {
         std::string Detail;
     };
 
+    void FoundArchives();
+    void BeginLoads();
     void StartNext();
     void Finish(std::size_t slot);
     void Complete();
@@ -88,6 +94,9 @@ class TLoadController final : public QObject {
     TJobTracker* FTracker = nullptr;
     std::vector<std::string> FPaths;
     ECodePage FPage = ECodePage::Windows1252;
+    std::unique_ptr<TFindArchivesJob> FFinder;
+    // The folders that could not be read or hold no archive.
+    std::vector<TFailure> FNotFound;
     // One per path: the job while it runs, then what it left.
     std::vector<std::unique_ptr<TLoadJob>> FJobs;
     std::vector<TFinished> FFinished;

@@ -4,7 +4,6 @@
 
 #include "core/Version.h"
 #include "core/tree/Archive.h"
-#include "core/tree/ArchivesBelow.h"
 #include "gui/models/FileListModel.h"
 #include "gui/models/NameOrderPreparer.h"
 #include "gui/models/WordSort.h"
@@ -27,7 +26,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -233,53 +231,35 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::LoadArchive(const std::string& path) {
-    StartLoading({path}, {});
+    StartLoading({path}, {}, false);
 }
 
 void TfrmMain::LoadArchives(std::vector<std::string> paths) {
     if (paths.empty()) return;
-    StartLoading(std::move(paths), {});
+    StartLoading(std::move(paths), {}, false);
 }
 
 void TfrmMain::LoadFolder(const std::string& folder) {
-    if (Busy()) return WhenIdle([this, folder] { LoadFolder(folder); });
-    std::vector<std::string> archives;
-    const std::error_code error = FindArchivesBelow(folder, archives);
-    if (archives.empty()) {
-        CloseArchive();
-        return ShowError(
-            folder + ": " + (error ? error.message() : std::string("no .rcf archive in this folder")), {});
-    }
-    StartLoading(std::move(archives), folder);
-    // Those found are loaded; the reason the walk stopped early is told.
-    if (error) ShowError(folder + ": " + error.message(), {});
+    StartLoading({folder}, folder, true);
 }
 
 void TfrmMain::OpenPaths(const std::vector<std::string>& paths) {
-    const auto isFolder = [](const std::string& path) {
-        return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isDir();
-    };
-    if (paths.size() == 1 && isFolder(paths.front())) return LoadFolder(paths.front());
-    std::vector<std::string> archives;
-    for (const std::string& path : paths) {
-        if (!isFolder(path)) {
-            archives.push_back(path);
-            continue;
-        }
-        if (const std::error_code error = FindArchivesBelow(path, archives))
-            ShowError(path + ": " + error.message(), {});
-    }
-    LoadArchives(std::move(archives));
+    if (paths.empty()) return;
+    // A folder alone is kept among the recent files as a folder.
+    const bool oneFolder =
+        paths.size() == 1 && QFileInfo(QFile::decodeName(QByteArray::fromStdString(paths.front()))).isDir();
+    StartLoading(paths, oneFolder ? paths.front() : std::string(), true);
 }
 
-void TfrmMain::StartLoading(std::vector<std::string> paths, std::string recentEntry) {
+void TfrmMain::StartLoading(std::vector<std::string> paths, std::string recentEntry, bool folders) {
     if (Busy())
-        return WhenIdle([this, paths = std::move(paths), recentEntry = std::move(recentEntry)]() mutable {
-            StartLoading(std::move(paths), std::move(recentEntry));
-        });
+        return WhenIdle(
+            [this, paths = std::move(paths), recentEntry = std::move(recentEntry), folders]() mutable {
+                StartLoading(std::move(paths), std::move(recentEntry), folders);
+            });
     CloseArchive();
     FRecentEntry = std::move(recentEntry);
-    FLoads->Start(std::move(paths), FCodePage);
+    FLoads->Start(std::move(paths), FCodePage, folders);
 }
 
 void TfrmMain::CloseArchive() {

@@ -142,9 +142,10 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void SetUpPreview();
     void SetUpNameEncoding();
     void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
-    // Closes what is shown and loads `paths`; the recent files gain
+    // Closes what is shown and loads `paths`, with `folders` each folder
+    // among them standing for the archives below it; the recent files gain
     // `recentEntry`, or the first archive that loads when it is empty.
-    void StartLoading(std::vector<std::string> paths, std::string recentEntry);
+    void StartLoading(std::vector<std::string> paths, std::string recentEntry, bool folders);
     void ArchivesArrived();
     // The loaded archives with their name orders, as the search takes them.
     void ShowArchives();

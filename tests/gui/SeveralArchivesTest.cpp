@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -388,7 +389,7 @@ TEST_F(SeveralArchivesTest, CancelDuringALoadOfSeveralLeavesNothingLoaded) {
         Archive(name, names);
     Window->LoadFolder(Dir.File("many"));
     ASSERT_TRUE(Window->Busy());
-    EXPECT_EQ(Window->StatusText(), "Loading archives... 0 of 4");
+    EXPECT_EQ(Window->StatusText(), "Looking for archives...");
     bool ran = false;
     Window->WhenIdle([&] { ran = true; });
     ASSERT_TRUE(guitest::WaitIdle(*Window));
@@ -406,7 +407,11 @@ TEST_F(SeveralArchivesTest, CancelDuringALoadOfSeveralLeavesNothingLoaded) {
         if (texts.isEmpty() || texts.back() != Window->StatusText()) texts << Window->StatusText();
         QTest::qWait(1);
     }
-    EXPECT_EQ(texts.front(), "Loading archives... 0 of 4");
+    ASSERT_GE(texts.size(), 2) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.front(), "Looking for archives...");
+    const QRegularExpression counted(QStringLiteral("^Loading archives\\.\\.\\. [0-3] of 4$"));
+    for (const QString& text : texts.mid(1))
+        EXPECT_TRUE(counted.match(text).hasMatch()) << text.toStdString();
     EXPECT_EQ(Window->StatusText(), "80000 files in 4 archives");
     EXPECT_EQ(Tree().rowCount(), 4);
 }
