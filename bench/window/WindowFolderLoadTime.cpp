@@ -9,6 +9,7 @@
 // LOADS loads of the same folder one after the other in the same window
 // (default 5), and their median. Offscreen unless QT_QPA_PLATFORM says
 // otherwise. The archives are written first when they are not on disk.
+#include "bench/window/BenchWindow.h"
 #include "bench/window/EventLoopLateness.h"
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/window/Main.h"
@@ -16,10 +17,6 @@
 #include "testing/RcfBuilder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,13 +51,6 @@ std::string ArchiveFolder() {
     return folder;
 }
 
-void WaitIdle(int ms) {
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
-
 struct TLoadSample {
     double LoadMs = -1;
     double WorstLatenessMs = 0;
@@ -68,22 +58,13 @@ struct TLoadSample {
 
 TLoadSample Load(TfrmMain& window, const std::string& folder, TEventLoopLateness& lateness) {
     TLoadSample sample;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    // The trees are shown and the status line set as the archives are handed
-    // over; the window says it is idle right after, in the same turn.
-    const QMetaObject::Connection idle = QObject::connect(&window, &TfrmMain::Idle, &loop, [&] {
-        if (window.StatusText() == kLoadedStatus && window.TreePane().Model().rowCount() == kArchives)
-            sample.LoadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        loop.quit();
-    });
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     lateness.Start();
-    clock.start();
-    window.LoadFolder(folder);
-    if (window.Busy()) loop.exec();
+    sample.LoadMs = MsUntilIdle(
+        window, [&] { window.LoadFolder(folder); },
+        [&] {
+            return window.StatusText() == kLoadedStatus && window.TreePane().Model().rowCount() == kArchives;
+        });
     sample.WorstLatenessMs = lateness.Stop();
-    QObject::disconnect(idle);
     if (sample.LoadMs < 0)
         std::fprintf(stderr, "the status line reads \"%s\" with %d roots, not \"%s\"\n",
                      qPrintable(window.StatusText()), window.TreePane().Model().rowCount(),
@@ -94,18 +75,13 @@ TLoadSample Load(TfrmMain& window, const std::string& folder, TEventLoopLateness
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    OffscreenUnlessChosen();
     QApplication application(argc, argv);
-    const QStringList args = QApplication::arguments().mid(1);
-    const int loads = !args.empty() ? std::max(1, args[0].toInt()) : 5;
+    const int loads = std::max(1, QApplication::arguments().value(1, QStringLiteral("5")).toInt());
     const std::string folder = ArchiveFolder();
 
     TfrmMain window;
-    window.resize(1000, 700);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window)) std::fputs("the window was not exposed\n", stderr);
-    WaitIdle(300);
+    ShowBenchWindow(window);
 
     TEventLoopLateness lateness;
     std::vector<double> loadMs, latenessMs;
@@ -120,7 +96,7 @@ int main(int argc, char** argv) {
                     sample.WorstLatenessMs);
         std::fflush(stdout);
         // The name orders finish meanwhile, as they would while the user looks.
-        WaitIdle(1000);
+        LetEventsRun(1000);
     }
     std::printf("platform %s, %d archives of %d entries, %d loads: median %.1f ms to the last root shown "
                 "(worst %.1f ms), median worst timer lateness %.1f ms\n",
