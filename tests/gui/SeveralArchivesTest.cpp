@@ -5,6 +5,7 @@
 #include "gui/models/DirectoryTreeModel.h"
 #include "gui/models/FileListModel.h"
 #include "gui/preview/PreviewPane.h"
+#include "gui/window/DragOut.h"
 #include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
 #include "gui/window/QueuedOpen.h"
@@ -21,9 +22,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,43 @@ TEST_F(SeveralArchivesTest, ASelectionAcrossArchivesWritesEachArchivesFilesBelow
     ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(FilesBelow(within.Path()),
               (std::map<std::string, std::string>{{"d.txt", "x\\y\\d.txt"}, {"g.txt", "x\\y\\g.txt"}}));
+}
+
+TEST_F(SeveralArchivesTest, AMatchDragsFromItsArchiveAndASelectionAcrossArchivesAsAFolderEach) {
+    const std::string first = Archive("one.rcf", {"a\\s.txt", "b.bin"});
+    const std::string second = Archive("two.rcf", {"c.bin", "d\\e\\s.txt"});
+    OpenFiles({first, second});
+    const rcftest::TempDir cache;
+    auto* drag = new TDragOut(*Window, FromHost(cache.Path()));
+    SearchEverywhere("s.txt");
+    ASSERT_EQ(List().rowCount(), 2);
+    // Prepares the drag of `row` and waits for its data.
+    const auto urlsOfDrag = [&](const QModelIndex& row) {
+        QList<QUrl> urls;
+        const bool started = drag->PrepareMimeData(row, [&](std::unique_ptr<QMimeData> data) {
+            if (data) urls = data->urls();
+        });
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(guitest::WaitIdle(*Window));
+        return urls;
+    };
+
+    const QList<QUrl> one = urlsOfDrag(MatchRow("s.txt", "two.rcf"));
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.front().fileName(), "s.txt");
+    EXPECT_EQ(rcftest::ReadBytes(QFile::encodeName(one.front().toLocalFile()).toStdString()), "d\\e\\s.txt");
+
+    P->lvFiles->selectAll();
+    const QList<QUrl> both = urlsOfDrag(MatchRow("s.txt", "one.rcf"));
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].fileName(), "one");
+    EXPECT_EQ(both[1].fileName(), "two");
+    EXPECT_EQ(FilesBelow(QFile::encodeName(both[0].toLocalFile()).toStdString()),
+              (std::map<std::string, std::string>{{"a/s.txt", "a\\s.txt"}}));
+    EXPECT_EQ(FilesBelow(QFile::encodeName(both[1].toLocalFile()).toStdString()),
+              (std::map<std::string, std::string>{{"d/e/s.txt", "d\\e\\s.txt"}}));
+    EXPECT_TRUE(Dialogs->PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
 }
 
 TEST_F(SeveralArchivesTest, AllFilesWritesEveryArchiveIntoAFolderNamedAfterIt) {
