@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -82,10 +83,10 @@ void TLoadController::FoundArchives() {
     if (FCancelled || FPaths.empty()) return Complete();
     try {
         BeginLoads();
-    } catch (...) {
-        // Nothing began: the paths found count as not loaded.
-        FNotFound.push_back({{}, "The load could not be started", {}});
-        FPaths.clear();
+    } catch (const std::exception& error) {
+        // The one archive found could not begin to load.
+        FFailures.push_back(
+            {FPaths.front(), std::string("The load could not be started: ") + error.what(), {}});
         Complete();
     }
 }
@@ -102,19 +103,31 @@ void TLoadController::BeginLoads() {
         FHost.SetStatusText(QStringLiteral("Loading archive..."));
     else
         ShowCount();
-    try {
-        while (FNext < FPaths.size() && FRunning < LoadsAtOnce())
+    if (FPaths.size() == 1) {
+        try {
             StartNext();
-    } catch (...) {
-        if (FRunning == 0) {
+        } catch (...) {
             FHost.SetStatusText(QString());
             throw;
         }
-        // The loads begun go on; the rest are not begun.
-        FCancelled = true;
-        Cancel();
+    } else {
+        StartWhatMay();
+        if (FRunning == 0) return Complete();
     }
     FHost.JobsChanged();
+}
+
+void TLoadController::StartWhatMay() {
+    try {
+        while (FNext < FPaths.size() && FRunning < LoadsAtOnce())
+            StartNext();
+    } catch (const std::exception& error) {
+        // No worker to be had: the archives not begun are not loaded; those
+        // begun go on.
+        for (; FNext < FPaths.size(); ++FNext, ++FEnded)
+            FFailures.push_back(
+                {FPaths[FNext], std::string("The load could not be started: ") + error.what(), {}});
+    }
 }
 
 void TLoadController::StartNext() {
@@ -157,17 +170,7 @@ void TLoadController::Finish(std::size_t slot) {
     } else {
         FCancelled = true;
     }
-    if (!FCancelled) {
-        try {
-            while (FNext < FPaths.size() && FRunning < LoadsAtOnce())
-                StartNext();
-        } catch (...) {
-            // A load that cannot begin is one that failed; the others go on.
-            FFailures.push_back({FPaths[FNext], "The load could not be started", {}});
-            ++FNext;
-            ++FEnded;
-        }
-    }
+    if (!FCancelled) StartWhatMay();
     if (FRunning > 0) {
         if (FPaths.size() > 1 && !FCancelled) ShowCount();
         return;

@@ -83,6 +83,9 @@ class TLoadController final : public QObject {
 
     void FoundArchives();
     void BeginLoads();
+    // Starts the next loads while cores are free; those that cannot start
+    // are failures.
+    void StartWhatMay();
     void StartNext();
     void Finish(std::size_t slot);
     void Complete();
