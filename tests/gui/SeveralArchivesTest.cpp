@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -423,22 +424,59 @@ TEST_F(SeveralArchivesTest, NameEncodingReadsEveryArchivesNamesAgain) {
 TEST_F(SeveralArchivesTest, CancelDuringALoadOfSeveralLeavesNothingLoaded) {
     // Enough folders in each that the loads are still filing when asked to stop.
     std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 40000; ++i)
         names.push_back("d" + std::to_string(i) + "\\f");
     for (const char* name : {"many/a.rcf", "many/b.rcf", "many/c.rcf", "many/d.rcf"})
         Archive(name, names);
-    Window->LoadFolder(Dir.File("many"));
-    ASSERT_TRUE(Window->Busy());
-    EXPECT_EQ(Window->StatusText(), "Looking for archives...");
-    bool ran = false;
-    Window->WhenIdle([&] { ran = true; });
-    ASSERT_TRUE(guitest::WaitIdle(*Window));
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(Window->ArchiveLoaded());
-    EXPECT_EQ(Tree().rowCount(), 0);
-    EXPECT_EQ(Window->StatusText(), "");
-    EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
-    EXPECT_TRUE(RecentCaptions().isEmpty());
+    enum class EStage { Walk, Loads };
+    enum class EWay { WhenIdle, Close };
+    struct TCase {
+        const char* What;
+        EStage Stage;
+        EWay Way;
+    };
+    const TCase cases[] = {{"WhenIdle while the folder is looked through", EStage::Walk, EWay::WhenIdle},
+                           {"WhenIdle while the archives load", EStage::Loads, EWay::WhenIdle},
+                           {"closing while the archives load", EStage::Loads, EWay::Close}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(guitest::ShowActive(*Window));
+        Window->LoadFolder(Dir.File("many"));
+        ASSERT_TRUE(Window->Busy());
+        EXPECT_EQ(Window->StatusText(), "Looking for archives...");
+        bool ran = false;
+        bool stoppedWhileLoading = false;
+        const auto stop = [&] {
+            stoppedWhileLoading = Window->Busy();
+            if (c.Way == EWay::WhenIdle)
+                Window->WhenIdle([&] { ran = true; });
+            else
+                ran = !Window->close();
+        };
+        // Looked at on every turn of the event loop: the loads have just begun.
+        QTimer loadsBegun;
+        loadsBegun.setInterval(0);
+        QObject::connect(&loadsBegun, &QTimer::timeout, Window.get(), [&] {
+            if (!Window->StatusText().startsWith("Loading archives... ")) return;
+            loadsBegun.stop();
+            stop();
+        });
+        if (c.Stage == EStage::Walk)
+            stop();
+        else
+            loadsBegun.start();
+        ASSERT_TRUE(guitest::WaitIdle(*Window));
+        EXPECT_TRUE(stoppedWhileLoading);
+        EXPECT_TRUE(ran);
+        if (c.Way == EWay::Close) {
+            EXPECT_FALSE(Window->isVisible()) << "closed once the loads have stopped";
+        }
+        EXPECT_FALSE(Window->ArchiveLoaded());
+        EXPECT_EQ(Tree().rowCount(), 0);
+        EXPECT_EQ(Window->StatusText(), "");
+        EXPECT_TRUE(Dialogs->ErrorMessages.isEmpty());
+        EXPECT_TRUE(RecentCaptions().isEmpty());
+    }
 
     // The window loads again afterwards, counting the archives as they end.
     QStringList texts;
@@ -452,7 +490,7 @@ TEST_F(SeveralArchivesTest, CancelDuringALoadOfSeveralLeavesNothingLoaded) {
     const QRegularExpression counted(QStringLiteral("^Loading archives\\.\\.\\. [0-3] of 4$"));
     for (const QString& text : texts.mid(1))
         EXPECT_TRUE(counted.match(text).hasMatch()) << text.toStdString();
-    EXPECT_EQ(Window->StatusText(), "80000 files in 4 archives");
+    EXPECT_EQ(Window->StatusText(), "160000 files in 4 archives");
     EXPECT_EQ(Tree().rowCount(), 4);
 }
 
