@@ -83,7 +83,6 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     // The archive the commands act on (an empty one while none is loaded),
     // as LoadedArchive, and the code page its names are read in.
     const TArchive& Archive() const;
-    std::size_t ArchiveCount() const { return FArchives.size(); }
     TDirectoryNode* SelectedNode() const;
     std::int32_t SelectedEntryIndex() const;
 

@@ -89,12 +89,6 @@ const TArchive* TSearchController::ArchiveOfRow(int row) const {
     return at < FArchives.size() ? FArchives[at].Archive : nullptr;
 }
 
-std::size_t TSearchController::PositionOf(const TArchive* archive) const {
-    for (std::size_t at = 0; at < FArchives.size(); ++at)
-        if (FArchives[at].Archive == archive) return at;
-    return 0;
-}
-
 void TSearchController::ShowFolder(const TDirectoryNode* node) {
     FFolder = node;
     if (const TArchive* archive = ArchiveOfNode(node)) FArchive = archive;

@@ -93,8 +93,6 @@ class TSearchController final : public QObject {
     const TArchive* ArchiveOfRow(int row) const;
     // The archive, among those searched, whose tree holds `node`; null for none.
     const TArchive* ArchiveOfNode(const TDirectoryNode* node) const;
-    // The position of `archive` among those searched.
-    std::size_t PositionOf(const TArchive* archive) const;
 
   signals:
     // StatusText has changed.
