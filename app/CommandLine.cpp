@@ -3,9 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 void Describe(QCommandLineParser& parser) {
@@ -13,14 +10,9 @@ void Describe(QCommandLineParser& parser) {
         QStringLiteral("Looks into RCF archives and extracts them, byte for byte."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The RCF archive to open."),
-                                 QStringLiteral("[ARCHIVE]"));
-}
-
-void RefuseMoreThanOne(const QStringList& archives) {
-    if (archives.size() <= 1) return;
-    std::fputs("vaultscope: only one archive can be opened\n", stderr);
-    std::exit(EXIT_FAILURE);
+    parser.addPositionalArgument(QStringLiteral("ARCHIVE"),
+                                 QStringLiteral("RCF archives, or folders of them, to open."),
+                                 QStringLiteral("[ARCHIVE|FOLDER...]"));
 }
 
 // Whether a window system is named at all: a display in the environment, a
@@ -56,16 +48,12 @@ std::optional<QStringList> ReadBeforeTheWindowSystem(int& argc, char* argv[]) {
 
 } // namespace
 
-TCommandLine::TCommandLine(int& argc, char* argv[]) : FArchives(ReadBeforeTheWindowSystem(argc, argv)) {
-    if (FArchives) RefuseMoreThanOne(*FArchives);
-}
+TCommandLine::TCommandLine(int& argc, char* argv[]) : FArchives(ReadBeforeTheWindowSystem(argc, argv)) {}
 
 QStringList TCommandLine::Archives(const QCoreApplication& application) const {
     if (FArchives) return *FArchives;
     QCommandLineParser parser;
     Describe(parser);
     parser.process(application);
-    const QStringList archives = parser.positionalArguments();
-    RefuseMoreThanOne(archives);
-    return archives;
+    return parser.positionalArguments();
 }

@@ -17,7 +17,7 @@ class TCommandLine {
     // then be given the count that matches.
     TCommandLine(int& argc, char* argv[]);
 
-    // The archive named, if any: at most one. A line holding options unknown
+    // The archives and folders named, if any. A line holding options unknown
     // to this program may be holding the toolkit's (-platform, -style), which
     // only the QApplication takes away; such a line is read again here, from
     // what the QApplication left.

@@ -1,6 +1,6 @@
 // The program's entry: the program's name, the command line read before any
 // display is needed, the application, the main window taking dropped archives and letting files be dragged
-// out, the archive named on the command line, the event loop until the window closes.
+// out, the archives or folder named on the command line, the event loop until the window closes.
 #include "app/CommandLine.h"
 #include "core/Version.h"
 #include "gui/window/ArchiveDrop.h"
@@ -27,6 +27,6 @@ int main(int argc, char* argv[]) {
     AcceptArchiveDrops(frmMain);
     OfferDragOut(frmMain);
     frmMain.show();
-    if (!archives.isEmpty()) QueueArchiveOpen(frmMain, archives.front());
+    if (!archives.isEmpty()) QueuePathsOpen(frmMain, archives);
     return QApplication::exec();
 }

@@ -1,35 +1,17 @@
 #include "cli/ArchiveArguments.h"
 
 #include "core/archive/FileErrors.h"
+#include "core/tree/ArchivesBelow.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 namespace {
 
-bool HasArchiveExtension(const std::filesystem::path& path) {
-    const std::string extension = path.extension().string();
-    if (extension.size() != 4) return false;
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower == ".rcf";
-}
-
 // False when the folder could not be read to its end; what was found counts.
 bool CollectArchives(const std::string& folder, std::vector<std::string>& archives) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code typeError;
-        // Links to files count as the files; links to folders are not followed,
-        // so that no loop of links makes the walk endless.
-        if (HasArchiveExtension(it->path()) && it->is_regular_file(typeError))
-            archives.push_back(it->path().string());
-    }
+    const std::error_code error = FindArchivesBelow(folder, archives);
     if (!error) return true;
     ShowMessage(folder + ": " + error.message());
     return false;
@@ -71,7 +53,6 @@ TArchiveArguments ArchivesOfArguments(const std::vector<std::string>& arguments)
             ShowMessage(argument + ": no .rcf archive in this folder");
             result.Incomplete = true;
         }
-        std::sort(found.begin(), found.end());
         result.Archives.insert(result.Archives.end(), found.begin(), found.end());
     }
     return result;

@@ -7,6 +7,7 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
 #include "core/archive/NameCodec.h"
+#include "core/extract/ArchiveFolderNames.h"
 #include "core/extract/ExtractEngine.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <set>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -254,32 +254,6 @@ TExitCode ExtractArchive(const std::string& path, const std::string& destination
                ? TExitCode::Ok
                : TExitCode::Incomplete;
 }
-
-// The folder below DEST that each archive of the -o form goes to: its file
-// name without .rcf, and NAME (2), NAME (3) ... for the next archives of the
-// same name, which stand in other folders or were named twice.
-class TArchiveFolderNames {
-  public:
-    std::string Next(const std::string& archive) {
-        std::string base = std::filesystem::path(archive).filename().string();
-        if (base.size() > 4) {
-            std::string extension = base.substr(base.size() - 4);
-            std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
-                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            });
-            // "..rcf" and "...rcf" would name DEST itself or its parent.
-            if (extension == ".rcf" && base.find_first_not_of('.') < base.size() - 4)
-                base.resize(base.size() - 4);
-        }
-        std::string name = base;
-        for (int number = 2; !FTaken.insert(name).second; ++number)
-            name = base + " (" + std::to_string(number) + ")";
-        return name;
-    }
-
-  private:
-    std::set<std::string> FTaken;
-};
 
 // An interrupted run says so, with what was written by then.
 TExitCode Interrupted(int signal, std::int64_t written) {

@@ -33,7 +33,7 @@ namespace {
 class TAnswerOpen final : public TQtDialogs {
   public:
     TAnswerOpen(QString path, QString folder) : FPath(std::move(path)), FFolder(std::move(folder)) {}
-    QString OpenFile(QWidget*, const QString&, const QString&) override { return FPath; }
+    QStringList OpenFiles(QWidget*, const QString&, const QString&) override { return {FPath}; }
     QString ChooseFolder(QWidget*, const QString&) override { return FFolder; }
 
   private:

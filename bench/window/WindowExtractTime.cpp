@@ -41,7 +41,7 @@ class TScriptedDialogs final : public IDialogs {
   public:
     QString Folder;
     QStringList Messages;
-    QString OpenFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveFile(QWidget*, const QString&) override { return {}; }
     QString ChooseFolder(QWidget*, const QString&) override { return Folder; }
     void PlainMessage(QWidget*, const QString& text) override { Messages << text; }

@@ -16,6 +16,7 @@
 // leaves nothing in the figures.
 #include "bench/ProcessStatus.h"
 #include "bench/archive/BenchArchive.h"
+#include "bench/window/BenchWindow.h"
 #include "bench/window/EventLoopLateness.h"
 #include "core/tree/Archive.h"
 #include "gui/models/NameOrderPreparer.h"
@@ -39,13 +40,6 @@ namespace {
 
 const QString kLoadedStatus = QStringLiteral("1000000 files");
 
-void WaitIdle(int ms) {
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
-
 struct TLoadSample {
     double LoadMs = -1;
     double WorstLatenessMs = 0;
@@ -57,22 +51,11 @@ struct TLoadSample {
 // the name order is ready.
 TLoadSample Load(TfrmMain& window, const std::string& archive, TEventLoopLateness& lateness) {
     TLoadSample sample;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    // The status line is set as the loaded archive is shown, and the window
-    // says it is idle right after, in the same turn of the event loop.
-    const QMetaObject::Connection idle = QObject::connect(&window, &TfrmMain::Idle, &loop, [&] {
-        if (window.StatusText() == kLoadedStatus)
-            sample.LoadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        loop.quit();
-    });
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    // The status line is set as the loaded archive is shown.
     lateness.Start();
-    clock.start();
-    window.LoadArchive(archive);
-    if (window.Busy()) loop.exec();
+    sample.LoadMs = MsUntilIdle(
+        window, [&] { window.LoadArchive(archive); }, [&] { return window.StatusText() == kLoadedStatus; });
     sample.WorstLatenessMs = lateness.Stop();
-    QObject::disconnect(idle);
     if (sample.LoadMs < 0) {
         std::fprintf(stderr, "the status line reads \"%s\", not \"%s\"\n", qPrintable(window.StatusText()),
                      qPrintable(kLoadedStatus));
@@ -93,7 +76,7 @@ TLoadSample Load(TfrmMain& window, const std::string& archive, TEventLoopLatenes
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    OffscreenUnlessChosen();
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("--write-archive"))) {
@@ -113,11 +96,7 @@ int main(int argc, char** argv) {
     const std::string archive = MillionEntryArchive();
 
     TfrmMain window;
-    window.resize(1000, 700);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window)) std::fputs("the window was not exposed\n", stderr);
-    WaitIdle(300);
+    ShowBenchWindow(window);
     const long empty = StatusKiB("VmRSS");
     const long emptyPeak = StatusKiB("VmHWM");
 
@@ -130,7 +109,7 @@ int main(int argc, char** argv) {
         samples.push_back(Load(window, archive, lateness));
         if (samples.back().LoadMs < 0 || samples.back().OrderMs < 0) wrong = true;
         if (load == 0) {
-            WaitIdle(300);
+            LetEventsRun(300);
             ready = StatusKiB("VmRSS");
             peak = StatusKiB("VmHWM");
         }
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
                     load + 1, qPrintable(window.StatusText()), samples.back().LoadMs,
                     samples.back().WorstLatenessMs, samples.back().OrderMs);
         std::fflush(stdout);
-        WaitIdle(200);
+        LetEventsRun(200);
     }
     const auto entries = static_cast<double>(window.Archive().Reader().Count());
     std::printf("platform %s, %d load%s of %.0f entries\n", qPrintable(QApplication::platformName()), loads,

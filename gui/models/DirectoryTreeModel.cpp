@@ -12,12 +12,25 @@ TDirectoryNode* TDirectoryTreeModel::NodeOf(const QModelIndex& index) {
 
 QModelIndex TDirectoryTreeModel::IndexOf(const TDirectoryNode* node) const {
     if (node == nullptr) return {};
-    return createIndex(node->Row, 0, const_cast<TDirectoryNode*>(node));
+    int row = node->Row;
+    if (node->Parent == nullptr) {
+        const auto found = FRootRows.find(node);
+        if (found == FRootRows.end()) return {};
+        row = found->second;
+    }
+    return createIndex(row, 0, const_cast<TDirectoryNode*>(node));
 }
 
 void TDirectoryTreeModel::SetRoot(TDirectoryNode* root) {
+    SetRoots(root != nullptr ? std::vector<TDirectoryNode*>{root} : std::vector<TDirectoryNode*>{});
+}
+
+void TDirectoryTreeModel::SetRoots(std::vector<TDirectoryNode*> roots) {
     beginResetModel();
-    FRoot = root;
+    FRoots = std::move(roots);
+    FRootRows.clear();
+    for (std::size_t row = 0; row < FRoots.size(); ++row)
+        FRootRows.emplace(FRoots[row], static_cast<int>(row));
     FGlyphs.clear();
     endResetModel();
 }
@@ -36,7 +49,9 @@ void TDirectoryTreeModel::SetGlyph(const TDirectoryNode* node, std::uint8_t glyp
 
 QModelIndex TDirectoryTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0) return {};
-    if (!parent.isValid()) return row == 0 && FRoot ? IndexOf(FRoot) : QModelIndex();
+    if (!parent.isValid())
+        return static_cast<std::size_t>(row) < FRoots.size() ? IndexOf(FRoots[static_cast<std::size_t>(row)])
+                                                             : QModelIndex();
     const TDirectoryNode* node = NodeOf(parent);
     if (parent.column() != 0 || static_cast<std::size_t>(row) >= node->Children.size()) return {};
     return IndexOf(node->Children[static_cast<std::size_t>(row)].get());
@@ -48,7 +63,7 @@ QModelIndex TDirectoryTreeModel::parent(const QModelIndex& child) const {
 }
 
 int TDirectoryTreeModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid()) return FRoot ? 1 : 0;
+    if (!parent.isValid()) return static_cast<int>(FRoots.size());
     if (parent.column() != 0) return 0;
     return static_cast<int>(NodeOf(parent)->Children.size());
 }

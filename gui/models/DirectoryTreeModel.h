@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
-// Shows a whole directory tree: the nodes themselves are the items, one
-// column, children in the tree's order. Needs only Qt Core; the glyph is a
+// Shows whole directory trees, one top-level row per root in the order
+// given: the nodes themselves are the items, one column, children in the
+// tree's order. Needs only Qt Core; the glyph is a
 // number that the view turns into a picture.
 class TDirectoryTreeModel final : public QAbstractItemModel {
     Q_OBJECT
@@ -23,11 +25,15 @@ class TDirectoryTreeModel final : public QAbstractItemModel {
 
     static TDirectoryNode* NodeOf(const QModelIndex& index);
     QModelIndex IndexOf(const TDirectoryNode* node) const;
-    TDirectoryNode* Root() const { return FRoot; }
+    // The first root, or null.
+    TDirectoryNode* Root() const { return FRoots.empty() ? nullptr : FRoots.front(); }
+    const std::vector<TDirectoryNode*>& Roots() const { return FRoots; }
 
     // Shows the tree below `root` (nothing for null) in one reset, every
     // glyph the open folder. The tree must stay unchanged until the next call.
     void SetRoot(TDirectoryNode* root);
+    // The same for several trees, each root a top-level row.
+    void SetRoots(std::vector<TDirectoryNode*> roots);
     void SetGlyph(const TDirectoryNode* node, std::uint8_t glyph);
     // How folder names become text; Windows-1252 until set. Set it before the
     // tree is built anew: the model does not repaint what is shown.
@@ -42,7 +48,9 @@ class TDirectoryTreeModel final : public QAbstractItemModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   private:
-    TDirectoryNode* FRoot = nullptr;
+    std::vector<TDirectoryNode*> FRoots;
+    // The top-level row of each root: a root's own Row says nothing of it.
+    std::unordered_map<const TDirectoryNode*, int> FRootRows;
     const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
     // Nodes whose glyph was set to other than 0. Only selected nodes get one,
     // so this stays small however large the tree.

@@ -41,28 +41,61 @@ void TFileListModel::FillAcrossFolders(const TRcfReader& reader, const std::vect
 }
 
 void TFileListModel::ShowAcrossFolders(const TRcfReader& reader, std::vector<std::int32_t> entriesInOrder) {
-    if (!FShowsFolders) {
+    std::vector<TArchiveMatches> one(1);
+    one.front().Reader = &reader;
+    one.front().Entries = std::move(entriesInOrder);
+    ShowAcrossArchives(std::move(one));
+}
+
+void TFileListModel::ShowAcrossArchives(std::vector<TArchiveMatches> archives) {
+    std::vector<TSource> sources;
+    std::size_t total = 0;
+    for (const TArchiveMatches& archive : archives)
+        total += archive.Entries.size();
+    std::vector<std::int32_t> matches;
+    matches.reserve(total);
+    for (TArchiveMatches& archive : archives) {
+        matches.insert(matches.end(), archive.Entries.begin(), archive.Entries.end());
+        sources.push_back({archive.Reader, std::move(archive.Archive), matches.size()});
+    }
+    const bool columnsChange = !FShowsFolders || (sources.size() > 1) != (FSources.size() > 1);
+    if (columnsChange) {
         // A tree view lays out every row at once when the number of columns
         // changes, and again once it paints: the column comes first, alone.
         beginResetModel();
         FRows = {};
         FMatches = {};
-        FMatchReader = &reader;
+        FSources = sources;
+        for (TSource& source : FSources)
+            source.End = 0;
         FShowsFolders = true;
         endResetModel();
     }
     beginResetModel();
     FRows = {};
-    FMatches = std::move(entriesInOrder);
-    FMatchReader = &reader;
+    FMatches = std::move(matches);
+    FSources = std::move(sources);
     FShowsFolders = true;
     endResetModel();
 }
 
-int TFileListModel::RowOf(std::int32_t entry) const {
+std::size_t TFileListModel::ArchiveOf(int row) const {
+    if (!FShowsFolders || FSources.size() < 2) return 0;
+    const auto at = static_cast<std::size_t>(row);
+    const auto found =
+        std::upper_bound(FSources.begin(), FSources.end(), at,
+                         [](std::size_t wanted, const TSource& source) { return wanted < source.End; });
+    return found != FSources.end() ? static_cast<std::size_t>(found - FSources.begin()) : FSources.size() - 1;
+}
+
+int TFileListModel::RowOf(std::int32_t entry, std::size_t archive) const {
     if (FShowsFolders) {
-        const auto found = std::find(FMatches.begin(), FMatches.end(), entry);
-        return found != FMatches.end() ? static_cast<int>(found - FMatches.begin()) : -1;
+        if (archive >= FSources.size()) return -1;
+        const auto begin =
+            FMatches.begin() + static_cast<std::ptrdiff_t>(archive == 0 ? 0 : FSources[archive - 1].End);
+        const auto end = FMatches.begin() + static_cast<std::ptrdiff_t>(FSources[archive].End);
+        const auto found = std::find(begin, end, entry);
+        return found != end ? static_cast<int>(found - FMatches.begin()) : -1;
     }
     const auto found =
         std::find_if(FRows.begin(), FRows.end(), [entry](const TRow& row) { return row.Entry == entry; });
@@ -91,7 +124,7 @@ void TFileListModel::Replace(const TRcfReader& reader, const std::vector<std::in
     beginResetModel();
     FRows = std::move(sorted);
     FMatches = {};
-    FMatchReader = nullptr;
+    FSources = {};
     FShowsFolders = false;
     endResetModel();
 }
@@ -108,14 +141,15 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 
 int TFileListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return FShowsFolders ? 3 : 2;
+    if (!FShowsFolders) return 2;
+    return FSources.size() > 1 ? 4 : 3;
 }
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (FShowsFolders) {
         const std::int32_t entry = FMatches[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole) return MatchText(entry, index.column());
+        if (role == Qt::DisplayRole) return MatchText(index.row(), index.column());
         if (role == Qt::TextAlignmentRole) return Alignment(index.column());
         if (role == EntryIndexRole) return entry;
         return {};
@@ -140,17 +174,21 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TFileListModel::MatchText(std::int32_t entry, int column) const {
+QVariant TFileListModel::MatchText(int row, int column) const {
+    if (FSources.empty()) return QString();
+    const TSource& source = FSources[ArchiveOf(row)];
+    if (column == ArchiveColumn) return source.Archive;
+    const std::int32_t entry = FMatches[static_cast<std::size_t>(row)];
+    const TRcfReader* reader = source.Reader;
     // The window empties the list before the archive closes; a reader closed
     // or reopened meanwhile shows nothing rather than another archive's names.
-    if (FMatchReader == nullptr || !FMatchReader->IsOpen() || entry >= FMatchReader->Count())
-        return QString();
-    const std::string_view name = FMatchReader->FileNameView(entry);
+    if (reader == nullptr || !reader->IsOpen() || entry >= reader->Count()) return QString();
+    const std::string_view name = reader->FileNameView(entry);
     switch (column) {
     case NameColumn:
         return FileNameText(name, *FNames);
     case SizeColumn:
-        return QString::number(FMatchReader->FileSize(entry));
+        return QString::number(reader->FileSize(entry));
     default:
         return ArchiveNameText(DirectoryKey(name, *FNames), *FNames);
     }
@@ -164,8 +202,10 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
             return QStringLiteral("Dateiname");
         case SizeColumn:
             return QStringLiteral("Größe");
-        default:
+        case FolderColumn:
             return QStringLiteral("Ordner");
+        default:
+            return QStringLiteral("Archiv");
         }
     }
     if (role == Qt::TextAlignmentRole) return Alignment(section);

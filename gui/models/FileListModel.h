@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <vector>
 
@@ -18,14 +20,22 @@ class TWordSortCollator;
 // The matches of a search across folders add a third column with each file's
 // folder; there can be as many as the archive has entries, so their texts are
 // made only when asked for, and the archive must stay open while they are
-// shown. Needs only Qt Core.
+// shown. Matches of several archives follow each other archive by archive,
+// with a fourth column naming each one's archive. Needs only Qt Core.
 class TFileListModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
     // The row's entry index, on every column.
     static constexpr int EntryIndexRole = Qt::UserRole + 1;
-    enum { NameColumn = 0, SizeColumn = 1, FolderColumn = 2 };
+    enum { NameColumn = 0, SizeColumn = 1, FolderColumn = 2, ArchiveColumn = 3 };
+
+    // One archive's matches, in the order shown, and the archive's name.
+    struct TArchiveMatches {
+        const TRcfReader* Reader = nullptr;
+        QString Archive;
+        std::vector<std::int32_t> Entries;
+    };
 
     explicit TFileListModel(const TWordSortCollator& collator, QObject* parent = nullptr);
 
@@ -40,6 +50,9 @@ class TFileListModel final : public QAbstractTableModel {
     // The same for entries in the order given: sorted already, or to be
     // shown as they are until they are.
     void ShowAcrossFolders(const TRcfReader& reader, std::vector<std::int32_t> entriesInOrder);
+    // The same for the matches of several archives, one after the other; the
+    // archive column is shown when there is more than one.
+    void ShowAcrossArchives(std::vector<TArchiveMatches> archives);
     bool ShowsFolders() const { return FShowsFolders; }
     // How names become text and where their folder part ends; Windows-1252
     // until set. Rows filled before keep their texts until the next fill.
@@ -49,8 +62,12 @@ class TFileListModel final : public QAbstractTableModel {
         const auto at = static_cast<std::size_t>(row);
         return FShowsFolders ? FMatches[at] : FRows[at].Entry;
     }
-    // The row that shows `entry`, or -1.
-    int RowOf(std::int32_t entry) const;
+    // The position, among those shown across folders, of the archive whose
+    // entry the row shows; 0 for a folder's files.
+    std::size_t ArchiveOf(int row) const;
+    // The row that shows `entry` (of the archive at `archive` while several
+    // are shown across folders), or -1.
+    int RowOf(std::int32_t entry, std::size_t archive = 0) const;
 
     // A view lays out by asking for the index of every row; here the bounds
     // are known without the base class's virtual calls for each one.
@@ -69,14 +86,21 @@ class TFileListModel final : public QAbstractTableModel {
     };
 
     void Replace(const TRcfReader& reader, const std::vector<std::int32_t>& entries);
-    QVariant MatchText(std::int32_t entry, int column) const;
+    // Where each archive's matches end among the rows.
+    struct TSource {
+        const TRcfReader* Reader = nullptr;
+        QString Archive;
+        std::size_t End = 0;
+    };
+
+    QVariant MatchText(int row, int column) const;
 
     const TWordSortCollator& FCollator;
     const TNameCodec* FNames = &TNameCodec::For(ECodePage::Windows1252);
     // A folder's files; empty while the matches across folders are shown.
     std::vector<TRow> FRows;
-    // The matches across folders, read from FMatchReader when shown.
+    // The matches across folders, read from their sources' readers when shown.
     std::vector<std::int32_t> FMatches;
-    const TRcfReader* FMatchReader = nullptr;
+    std::vector<TSource> FSources;
     bool FShowsFolders = false;
 };

@@ -9,11 +9,12 @@
 
 namespace {
 
-QString FirstLocalFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) return {};
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return url.toLocalFile();
-    return {};
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
 }
 
 // Watches the window from outside: the window's children accept no drops,
@@ -30,9 +31,9 @@ class TArchiveDropFilter final : public QObject {
         case QEvent::DragMove:
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QString file = FirstLocalFile(drop->mimeData());
+            const QStringList files = LocalFiles(drop->mimeData());
             // A drag out of the window itself that comes back is no archive to open.
-            if (file.isEmpty() || drop->source() != nullptr || !(drop->possibleActions() & Qt::CopyAction)) {
+            if (files.isEmpty() || drop->source() != nullptr || !(drop->possibleActions() & Qt::CopyAction)) {
                 drop->ignore();
                 return true;
             }
@@ -40,7 +41,7 @@ class TArchiveDropFilter final : public QObject {
             // the source may delete the archive.
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
-            if (event->type() == QEvent::Drop) QueueArchiveOpen(W, file);
+            if (event->type() == QEvent::Drop) QueueArchivesOpen(W, files);
             return true;
         }
         default:

@@ -43,12 +43,13 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
 
 } // namespace
 
-QString TQtDialogs::OpenFile(QWidget* parent, const QString& filter, const QString& proposed) {
+QStringList TQtDialogs::OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!proposed.isEmpty()) dialog.selectFile(proposed);
-    return RunFileDialog(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 QString TQtDialogs::SaveFile(QWidget* parent, const QString& fileName) {

@@ -3,6 +3,7 @@
 #include "gui/jobs/ExistingFileQuestion.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,9 +18,9 @@ class IDialogs {
   public:
     virtual ~IDialogs() = default;
 
-    // An archive to open, with the one name filter given; `proposed` (may be
-    // empty) is preselected. A typed name need not exist.
-    virtual QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) = 0;
+    // Archives to open, one or several, with the one name filter given;
+    // `proposed` (may be empty) is preselected. Empty when cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) = 0;
     // A file to write, proposing `fileName`; asks before an existing file is
     // replaced and accepts only a path whose folder exists.
     virtual QString SaveFile(QWidget* parent, const QString& fileName) = 0;
@@ -41,7 +42,7 @@ class IDialogs {
 // The real dialogs of the toolkit.
 class TQtDialogs : public IDialogs {
   public:
-    QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override;
+    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override;
     QString SaveFile(QWidget* parent, const QString& fileName) override;
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
     void PlainMessage(QWidget* parent, const QString& text) override;

@@ -9,6 +9,7 @@
 #include "gui/window/ExtractionController.h"
 #include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
+#include "gui/window/SearchController.h"
 #include "gui/window/TreePane.h"
 
 #include <QAbstractItemView>
@@ -173,16 +174,16 @@ bool TDragOut::Prepare(const QModelIndex& index, TReady& ready) {
         // other row goes alone, as the view drags what is under the mouse.
         const TFileListPane& list = W.FileListPane();
         if (list.SelectedCount() > 1 && list.View().selectionModel()->isRowSelected(index.row()))
-            return PrepareFiles(list.SelectedEntries(), ready);
-        return PrepareFile(list.Model().EntryIndex(index.row()), ready);
+            return PrepareFiles(W.SelectedFiles(), ready);
+        const TArchive* archive = W.Search().ArchiveOfRow(index.row());
+        return archive != nullptr && PrepareFile(*archive, list.Model().EntryIndex(index.row()), ready);
     }
     if (index.model() == &W.TreePane().Model())
         return PrepareFolder(TDirectoryTreeModel::NodeOf(index), ready);
     return false;
 }
 
-bool TDragOut::PrepareFile(std::int32_t entry, TReady& ready) {
-    const TArchive& archive = W.Archive();
+bool TDragOut::PrepareFile(const TArchive& archive, std::int32_t entry, TReady& ready) {
     const std::string name = archive.Reader().FileName(entry);
     // The file goes by its name without folder part, as Selected file
     // proposes it; a "/" in it, which no host name can hold, separates as it
@@ -197,16 +198,20 @@ bool TDragOut::PrepareFile(std::int32_t entry, TReady& ready) {
     }
     auto folder = std::make_shared<TDropFolder>(NewDropFolder());
     const std::string path = folder->Path() + "/" + relative.substr(relative.rfind('/') + 1);
-    W.Extraction().ExtractEntryTo(entry, path, [folder, path, ready](const TExtractionController::TEnd& end) {
-        if (!end.Completed) return ready(nullptr);
-        folder->Keep();
-        ready(UrlOf(path));
-    });
+    W.Extraction().ExtractEntryTo(archive, entry, path,
+                                  [folder, path, ready](const TExtractionController::TEnd& end) {
+                                      if (!end.Completed) return ready(nullptr);
+                                      folder->Keep();
+                                      ready(UrlOf(path));
+                                  });
     return true;
 }
 
-bool TDragOut::PrepareFiles(std::vector<std::int32_t> entries, TReady& ready) {
-    const TArchive& archive = W.Archive();
+bool TDragOut::PrepareFiles(std::vector<IWindowHost::TArchiveEntries> files, TReady& ready) {
+    if (files.empty()) return false;
+    if (files.size() > 1) return PrepareFilesOfArchives(files, ready);
+    const TArchive& archive = *files.front().Archive;
+    std::vector<std::int32_t> entries = std::move(files.front().Entries);
     const TNameCodec& names = archive.Names();
     const TDirectoryNode* below = W.ListedFolder();
     const std::size_t prefixLength = below != nullptr ? NodePrefixLength(*below) : 0;
@@ -218,27 +223,55 @@ bool TDragOut::PrepareFiles(std::vector<std::int32_t> entries, TReady& ready) {
         const std::string relative = WrittenPath(std::string_view(name).substr(prefixLength), names);
         if (!CheckHostRelativePath(relative)) paths << FromHost(folder->Path() + "/" + relative);
     }
-    W.Extraction().ExtractSelectionTo(std::move(entries), below, folder->Path(),
-                                      [this, folder, paths, ready](const TExtractionController::TEnd& end) {
-                                          FPassedOver = end.PassedOver;
-                                          if (!end.Completed) return ready(nullptr);
-                                          folder->Keep();
-                                          auto data = std::make_unique<QMimeData>();
+    W.Extraction().ExtractSelectionTo(archive, std::move(entries), below, folder->Path(),
+                                      HandOver(folder, ready, [paths] {
                                           QList<QUrl> urls;
                                           for (const QString& path : paths)
                                               // Two entries of one name make one file.
                                               if (QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
                                                   QFileInfo(path).isFile() && !urls.contains(url))
                                                   urls << url;
-                                          data->setUrls(urls);
-                                          ready(std::move(data));
-                                      });
+                                          return urls;
+                                      }));
+    return true;
+}
+
+TExtractionController::TDone TDragOut::HandOver(std::shared_ptr<TDropFolder> folder, TReady ready,
+                                                std::function<QList<QUrl>()> urls) {
+    return [this, folder = std::move(folder), ready = std::move(ready),
+            urls = std::move(urls)](const TExtractionController::TEnd& end) {
+        FPassedOver = end.PassedOver;
+        if (!end.Completed) return ready(nullptr);
+        folder->Keep();
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls());
+        ready(std::move(data));
+    };
+}
+
+bool TDragOut::PrepareFilesOfArchives(const std::vector<IWindowHost::TArchiveEntries>& files, TReady& ready) {
+    auto folder = std::make_shared<TDropFolder>(NewDropFolder());
+    auto written = std::make_shared<std::vector<std::string>>();
+    W.Extraction().ExtractFilesOfArchivesTo(files, folder->Path(),
+                                            HandOver(folder, ready,
+                                                     [written] {
+                                                         // Each archive's files go as the folder named after
+                                                         // it.
+                                                         QList<QUrl> urls;
+                                                         for (const std::string& path : *written)
+                                                             urls << QUrl::fromLocalFile(
+                                                                 QDir::cleanPath(FromHost(path)));
+                                                         return urls;
+                                                     }),
+                                            false, written.get());
     return true;
 }
 
 bool TDragOut::PrepareFolder(const TDirectoryNode* node, TReady& ready) {
     if (node == nullptr) return false;
-    const TNameCodec& names = W.Archive().Names();
+    const TArchive* archive = W.ArchiveOf(node);
+    if (archive == nullptr) return false;
+    const TNameCodec& names = archive->Names();
     const std::string folderName = DraggedFolderName(*node, names);
     if (const std::optional<TRefusal> refusal = CheckHostRelativePath(folderName)) {
         TExtractReport report;
@@ -250,13 +283,10 @@ bool TDragOut::PrepareFolder(const TDirectoryNode* node, TReady& ready) {
     const std::string path = folder->Path() + "/" + folderName;
     // The engine writes below an existing folder; an empty one is dragged too.
     if (!QDir().mkpath(FromHost(path))) throw std::runtime_error("Cannot create the folder " + path);
-    W.Extraction().ExtractDirectoryTo(node, path,
-                                      [this, folder, path, ready](const TExtractionController::TEnd& end) {
-                                          FPassedOver = end.PassedOver;
-                                          if (!end.Completed) return ready(nullptr);
-                                          folder->Keep();
-                                          ready(UrlOf(path));
-                                      });
+    W.Extraction().ExtractDirectoryTo(node, path, HandOver(folder, ready, [path] {
+                                          return QList<QUrl>{
+                                              QUrl::fromLocalFile(QDir::cleanPath(FromHost(path)))};
+                                      }));
     return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "gui/window/ExtractionController.h"
+#include "gui/window/WindowHost.h"
+
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +19,7 @@ class QAbstractItemView;
 class QLockFile;
 class QMimeData;
 class QTemporaryDir;
+class TArchive;
 class TfrmMain;
 struct TDirectoryNode;
 
@@ -72,11 +77,18 @@ class TDragOut final : public QObject {
     bool PrepareHoldingMessage(const QModelIndex& index, TReady ready);
     void ShowPassedOver();
     bool Prepare(const QModelIndex& index, TReady& ready);
-    bool PrepareFile(std::int32_t entry, TReady& ready);
+    bool PrepareFile(const TArchive& archive, std::int32_t entry, TReady& ready);
     // Several files of the list into one drop folder, each where extracting
     // the listed folder would put it: one URL each.
-    bool PrepareFiles(std::vector<std::int32_t> entries, TReady& ready);
+    bool PrepareFiles(std::vector<IWindowHost::TArchiveEntries> files, TReady& ready);
+    // Files of several archives, each archive's below a folder named after
+    // it, as Selected files writes them: one URL for each such folder.
+    bool PrepareFilesOfArchives(const std::vector<IWindowHost::TArchiveEntries>& files, TReady& ready);
     bool PrepareFolder(const TDirectoryNode* node, TReady& ready);
+    // The end of a drag's extraction into `folder`: `ready` gets the URLs
+    // `urls` names once the run has completed, else nothing.
+    TExtractionController::TDone HandOver(std::shared_ptr<TDropFolder> folder, TReady ready,
+                                          std::function<QList<QUrl>()> urls);
     // A fresh folder of the drag folder, made first if need be.
     TDropFolder NewDropFolder();
     void StartDrag(QObject* viewport, const QModelIndex& index);

@@ -1,5 +1,7 @@
 #include "gui/window/ExtractionController.h"
 
+#include "core/archive/FileLayer.h"
+#include "core/extract/ArchiveFolderNames.h"
 #include "core/extract/FolderBeside.h"
 #include "core/extract/TextureConversion.h"
 #include "core/tree/Archive.h"
@@ -100,11 +102,12 @@ void TExtractionController::RememberFolder(const std::string& folder) {
     KeepValue(FKept, kLastFolderValue, FLastFolder.toStdString());
 }
 
-TExtractRunOptions TExtractionController::Options(std::shared_ptr<TExistingFileQuestion> ask) const {
+TExtractRunOptions TExtractionController::Options(const TArchive& archive,
+                                                  std::shared_ptr<TExistingFileQuestion> ask) const {
     TExtractRunOptions options;
     // As many writers as the command line starts by default.
     options.Jobs = std::max(1u, std::thread::hardware_concurrency());
-    options.Names = &FHost.LoadedArchive()->Names();
+    options.Names = &archive.Names();
     if (ask) options.AskExisting = [ask](const std::string& hostPath) { return ask->Ask(hostPath); };
     return options;
 }
@@ -116,14 +119,19 @@ std::shared_ptr<TExistingFileQuestion> TExtractionController::NewQuestion() {
     return FQuestion;
 }
 
+std::vector<std::string> TExtractionController::ArchiveFolders() const {
+    TArchiveFolderNames names;
+    std::vector<std::string> folders;
+    for (const TArchive* archive : FHost.LoadedArchives())
+        folders.push_back(names.Next(archive->Reader().ArchivePath()));
+    return folders;
+}
+
 void TExtractionController::ExtractSelectedFile() {
     if (!GuardArchiveLoaded()) return;
-    std::vector<std::int32_t> entries = FHost.SelectedEntries();
-    if (entries.size() > 1) {
-        const std::optional<std::string> folder = ChooseDestination();
-        if (!folder) return;
-        return ExtractSelectionTo(std::move(entries), FHost.ListedFolder(), *folder);
-    }
+    std::vector<IWindowHost::TArchiveEntries> files = FHost.SelectedFiles();
+    if (files.size() > 1 || (files.size() == 1 && files.front().Entries.size() > 1))
+        return ExtractSelectedFilesTo(std::move(files), false);
     const std::int32_t index = FHost.SelectedEntry();
     if (index < 0) return;
     const TArchive& archive = *FHost.LoadedArchive();
@@ -133,20 +141,31 @@ void TExtractionController::ExtractSelectedFile() {
     if (chosen.isEmpty()) return;
     const std::string path = QFile::encodeName(chosen).toStdString();
     RememberFolder(FolderOf(path));
-    ExtractEntryTo(index, path);
+    ExtractEntryTo(archive, index, path);
+}
+
+void TExtractionController::ExtractSelectedFilesTo(std::vector<IWindowHost::TArchiveEntries> files,
+                                                   bool ddsToPng) {
+    const std::optional<std::string> folder = ChooseDestination();
+    if (!folder) return;
+    if (files.size() > 1) return ExtractFilesOfArchivesTo(files, *folder, {}, ddsToPng);
+    ExtractSelectionTo(*files.front().Archive, std::move(files.front().Entries), FHost.ListedFolder(),
+                       *folder, {}, ddsToPng);
 }
 
 void TExtractionController::ExtractSelectedAsPng() {
     if (!GuardArchiveLoaded()) return;
-    std::vector<std::int32_t> entries = FHost.SelectedEntries();
-    if (entries.empty()) return;
-    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
-    if (std::none_of(entries.begin(), entries.end(),
-                     [&reader](std::int32_t index) { return HasDdsExtension(reader.FileNameView(index)); }))
-        return FHost.ShowPlainMessage(kNoTextures);
-    const std::optional<std::string> folder = ChooseDestination();
-    if (!folder) return;
-    ExtractSelectionTo(std::move(entries), FHost.ListedFolder(), *folder, {}, true);
+    std::vector<IWindowHost::TArchiveEntries> files = FHost.SelectedFiles();
+    if (files.empty()) return;
+    const bool anyTexture =
+        std::any_of(files.begin(), files.end(), [](const IWindowHost::TArchiveEntries& one) {
+            const TRcfReader& reader = one.Archive->Reader();
+            return std::any_of(one.Entries.begin(), one.Entries.end(), [&reader](std::int32_t index) {
+                return HasDdsExtension(reader.FileNameView(index));
+            });
+        });
+    if (!anyTexture) return FHost.ShowPlainMessage(kNoTextures);
+    ExtractSelectedFilesTo(std::move(files), true);
 }
 
 void TExtractionController::ExtractAllFiles() {
@@ -157,11 +176,64 @@ void TExtractionController::ExtractAllFiles() {
 }
 
 void TExtractionController::ExtractAllTo(const std::string& folder) {
-    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
-    Start([&reader, folder, options = Options(NewQuestion())](
+    const std::vector<const TArchive*> archives = FHost.LoadedArchives();
+    if (archives.size() > 1) {
+        std::vector<IWindowHost::TArchiveEntries> files;
+        for (const TArchive* archive : archives)
+            files.push_back({archive, {}});
+        return ExtractFilesOfArchivesTo(files, folder);
+    }
+    ExtractArchiveTo(*archives.front(), folder);
+}
+
+void TExtractionController::ExtractArchiveTo(const TArchive& archive, const std::string& folder) {
+    const TRcfReader& reader = archive.Reader();
+    Start([&reader, folder, options = Options(archive, NewQuestion())](
               const TStepProgress& step,
               TExtractReport& report) { ExtractFilesTo(reader, folder, step, report, options); },
           reader.Count(), {}, folder);
+}
+
+void TExtractionController::ExtractFilesOfArchivesTo(const std::vector<IWindowHost::TArchiveEntries>& files,
+                                                     const std::string& folder, TDone done, bool ddsToPng,
+                                                     std::vector<std::string>* folders) {
+    // What one archive writes: every file when no entry is named.
+    struct TPart {
+        const TRcfReader* Reader = nullptr;
+        std::vector<std::int32_t> Entries;
+        std::string Folder;
+    };
+    const std::vector<const TArchive*> loaded = FHost.LoadedArchives();
+    const std::vector<std::string> names = ArchiveFolders();
+    std::vector<TPart> parts;
+    std::int64_t total = 0;
+    for (const IWindowHost::TArchiveEntries& one : files) {
+        const auto at =
+            static_cast<std::size_t>(std::find(loaded.begin(), loaded.end(), one.Archive) - loaded.begin());
+        if (at >= names.size()) continue;
+        parts.push_back({&one.Archive->Reader(), one.Entries, folder + "/" + names[at]});
+        total += one.Entries.empty() ? one.Archive->Reader().Count()
+                                     : static_cast<std::int64_t>(one.Entries.size());
+        if (folders != nullptr) folders->push_back(parts.back().Folder);
+    }
+    TExtractRunOptions options = Options(*files.front().Archive, NewQuestion());
+    options.DdsToPng = ddsToPng;
+    Start(
+        [parts = std::move(parts), options = std::move(options)](const TStepProgress& step,
+                                                                 TExtractReport& report) {
+            for (const TPart& part : parts) {
+                ForceDirectories(part.Folder);
+                TExtractReport one;
+                if (part.Entries.empty())
+                    ExtractFilesTo(*part.Reader, part.Folder, step, one, options);
+                else
+                    ExtractEntriesTo(*part.Reader, part.Folder, part.Entries, step, one, options);
+                const bool stopped = one.Stopped;
+                AddReport(report, std::move(one));
+                if (stopped) return;
+            }
+        },
+        static_cast<int>(total), std::move(done), folder);
 }
 
 void TExtractionController::ExtractDirectory() {
@@ -175,16 +247,17 @@ void TExtractionController::ExtractDirectory() {
 
 void TExtractionController::ExtractHere() {
     if (!GuardArchiveLoaded()) return;
-    const TArchive& archive = *FHost.LoadedArchive();
     const TDirectoryNode* selected = FHost.SelectedFolder();
-    const std::string folder = MakeFolderBeside(archive.Reader().ArchivePath());
+    const TArchive* archive = FHost.ArchiveOf(selected);
+    if (archive == nullptr) archive = FHost.LoadedArchive();
+    const std::string folder = MakeFolderBeside(archive->Reader().ArchivePath());
     RememberFolder(folder);
     if (selected != nullptr && selected->Parent != nullptr) return ExtractDirectoryTo(selected, folder);
-    ExtractAllTo(folder);
+    ExtractArchiveTo(*archive, folder);
 }
 
-void TExtractionController::ExtractEntryTo(std::int32_t index, const std::string& path, TDone done) {
-    const TArchive& archive = *FHost.LoadedArchive();
+void TExtractionController::ExtractEntryTo(const TArchive& archive, std::int32_t index,
+                                           const std::string& path, TDone done) {
     const TRcfReader& reader = archive.Reader();
     FHost.SetStatusText(QStringLiteral("Extracting ") +
                         ArchiveNameText(reader.FileName(index), archive.Names()) + QStringLiteral("..."));
@@ -204,10 +277,12 @@ void TExtractionController::ExtractEntryTo(std::int32_t index, const std::string
 
 void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder,
                                                TDone done) {
-    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+    const TArchive* archive = FHost.ArchiveOf(node);
+    if (archive == nullptr) archive = FHost.LoadedArchive();
+    const TRcfReader& reader = archive->Reader();
     // The count walk reads only the tree; the extraction gets a walk of its
     // own on the worker, over the same tree, which stays unchanged meanwhile.
-    const TExtractRunOptions options = Options(NewQuestion());
+    const TExtractRunOptions options = Options(*archive, NewQuestion());
     TDirectoryExtraction counting(reader, TStepProgress{}, options);
     const std::int32_t total = counting.CountFiles(node);
     Start(
@@ -218,12 +293,13 @@ void TExtractionController::ExtractDirectoryTo(const TDirectoryNode* node, const
         total, std::move(done), folder);
 }
 
-void TExtractionController::ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
-                                               const std::string& folder, TDone done, bool ddsToPng) {
-    const TRcfReader& reader = FHost.LoadedArchive()->Reader();
+void TExtractionController::ExtractSelectionTo(const TArchive& archive, std::vector<std::int32_t> entries,
+                                               const TDirectoryNode* below, const std::string& folder,
+                                               TDone done, bool ddsToPng) {
+    const TRcfReader& reader = archive.Reader();
     const std::size_t prefixLength = below != nullptr ? NodePrefixLength(*below) : 0;
     const int total = static_cast<int>(entries.size());
-    TExtractRunOptions options = Options(NewQuestion());
+    TExtractRunOptions options = Options(archive, NewQuestion());
     options.DdsToPng = ddsToPng;
     Start(
         [&reader, entries = std::move(entries), prefixLength, folder,

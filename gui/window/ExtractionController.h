@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/extract/ExtractEngine.h"
+#include "gui/window/WindowHost.h"
 
 #include <QObject>
 #include <QString>
@@ -13,12 +14,12 @@
 #include <vector>
 
 class IRecentStore;
-class IWindowHost;
 class QWidget;
 class TExistingFileQuestion;
 class TExtractJob;
 class TJobTracker;
 class TProgressPanel;
+class TArchive;
 struct TDirectoryNode;
 
 // The window's extraction commands: one selected file through the save
@@ -30,7 +31,11 @@ struct TDirectoryNode;
 // at screen rate, whose Cancel stops the job before any further file is
 // begun, with a question for each file that exists already, asked while the
 // job waits, and at their end the count and the folder on the status line.
-// One extraction at a time.
+// With several archives open each command acts on the archive of the
+// selection, and All files, or a selection of files of several archives,
+// writes each archive into DEST/NAME, NAME being its file name without .rcf
+// (NAME (2) for the next of the same name), in one run. One extraction at a
+// time.
 class TExtractionController final : public QObject {
     Q_OBJECT
 
@@ -65,13 +70,22 @@ class TExtractionController final : public QObject {
     // thread); without it, a list of entries passed over is shown, and a
     // multi-file run shows where it wrote. The entry's status line:
     // "Extracting NAME...", then the file count.
-    void ExtractEntryTo(std::int32_t index, const std::string& path, TDone done = {});
+    void ExtractEntryTo(const TArchive& archive, std::int32_t index, const std::string& path,
+                        TDone done = {});
+    // Every loaded archive: one into `folder`, several each into its NAME below it.
     void ExtractAllTo(const std::string& folder);
+    // The folder of whichever loaded archive holds `node`.
     void ExtractDirectoryTo(const TDirectoryNode* node, const std::string& folder, TDone done = {});
     // The entries (ascending indices) each where a directory extraction of
     // `below` would write it, or with its whole name when `below` is null.
-    void ExtractSelectionTo(std::vector<std::int32_t> entries, const TDirectoryNode* below,
-                            const std::string& folder, TDone done = {}, bool ddsToPng = false);
+    void ExtractSelectionTo(const TArchive& archive, std::vector<std::int32_t> entries,
+                            const TDirectoryNode* below, const std::string& folder, TDone done = {},
+                            bool ddsToPng = false);
+    // The files of several archives, each with its whole name below its
+    // archive's NAME in `folder`; `folders` receives those NAME folders.
+    void ExtractFilesOfArchivesTo(const std::vector<IWindowHost::TArchiveEntries>& files,
+                                  const std::string& folder, TDone done = {}, bool ddsToPng = false,
+                                  std::vector<std::string>* folders = nullptr);
 
     bool Running() const;
     // Cancel: no further file is begun; the end comes as usual.
@@ -89,10 +103,18 @@ class TExtractionController final : public QObject {
     std::optional<std::string> ChooseDestination();
     void RememberFolder(const std::string& folder);
     bool GuardArchiveLoaded();
+    // Every file of `archive` into `folder`.
+    void ExtractArchiveTo(const TArchive& archive, const std::string& folder);
+    // The selected files through the folder dialog; of several archives into
+    // one NAME folder each.
+    void ExtractSelectedFilesTo(std::vector<IWindowHost::TArchiveEntries> files, bool ddsToPng);
+    // The NAME folder below a destination of each loaded archive, in the order loaded.
+    std::vector<std::string> ArchiveFolders() const;
     // A question about existing files for the next multi-file run.
     std::shared_ptr<TExistingFileQuestion> NewQuestion();
     // The options of a run; `ask` the question about existing files, if any.
-    TExtractRunOptions Options(std::shared_ptr<TExistingFileQuestion> ask = nullptr) const;
+    TExtractRunOptions Options(const TArchive& archive,
+                               std::shared_ptr<TExistingFileQuestion> ask = nullptr) const;
     // Runs `work`; with a panel of `panelMaximum` files unless that is
     // negative. A multi-file run writes below `folder`.
     void Start(std::function<void(const TStepProgress&, TExtractReport&)> work, int panelMaximum, TDone done,

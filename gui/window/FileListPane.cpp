@@ -193,7 +193,13 @@ TFileListPane::TFileListPane(const TWordSortCollator& collator, QWidget* parent)
     });
 
     FSearch = new TSearchController(
-        *FModel, collator, [this] { return SelectedEntryIndex(); }, this);
+        *FModel, collator,
+        [this]() -> TSearchController::TChosen {
+            const int selected = SelectedRow();
+            if (selected < 0) return {};
+            return {FModel->EntryIndex(selected), FModel->ArchiveOf(selected)};
+        },
+        this);
 
     connect(edFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!FShowingSearch) FSearch->SetText(text);
@@ -215,7 +221,7 @@ TFileListPane::TFileListPane(const TWordSortCollator& collator, QWidget* parent)
     });
     connect(FSearch, &TSearchController::ShowingMatchesAcrossFolders, this, [this] { ShowFolderColumn(); });
     connect(FSearch, &TSearchController::ChosenEntryMoved, this,
-            [this](std::int32_t entry) { SelectEntry(entry); });
+            [this](std::int32_t entry, std::size_t archive) { SelectEntry(entry, archive); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
         // The folder column fills what the other two leave, so the three fit
         // the list; without it the two keep their widths.
@@ -246,22 +252,35 @@ QAbstractItemView& TFileListPane::View() const {
     return *lvFiles;
 }
 
-std::int32_t TFileListPane::SelectedEntryIndex() const {
+int TFileListPane::SelectedRow() const {
     const QItemSelectionModel& selection = *lvFiles->selectionModel();
     const QModelIndex current = lvFiles->currentIndex();
-    if (current.isValid() && selection.isRowSelected(current.row())) return FModel->EntryIndex(current.row());
+    if (current.isValid() && selection.isRowSelected(current.row())) return current.row();
     const QModelIndexList selected = selection.selectedRows();
     if (selected.isEmpty()) return -1;
     const auto first =
         std::min_element(selected.begin(), selected.end(),
                          [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    return FModel->EntryIndex(first->row());
+    return first->row();
+}
+
+std::int32_t TFileListPane::SelectedEntryIndex() const {
+    const int row = SelectedRow();
+    return row < 0 ? -1 : FModel->EntryIndex(row);
+}
+
+std::vector<int> TFileListPane::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& row : lvFiles->selectionModel()->selectedRows())
+        rows.push_back(row.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::vector<std::int32_t> TFileListPane::SelectedEntries() const {
     std::vector<std::int32_t> entries;
-    for (const QModelIndex& row : lvFiles->selectionModel()->selectedRows())
-        entries.push_back(FModel->EntryIndex(row.row()));
+    for (const int row : SelectedRows())
+        entries.push_back(FModel->EntryIndex(row));
     std::sort(entries.begin(), entries.end());
     return entries;
 }
@@ -270,8 +289,8 @@ int TFileListPane::SelectedCount() const {
     return static_cast<int>(lvFiles->selectionModel()->selectedRows().size());
 }
 
-void TFileListPane::SelectEntry(std::int32_t entry) {
-    const int row = FModel->RowOf(entry);
+void TFileListPane::SelectEntry(std::int32_t entry, std::size_t archive) {
+    const int row = FModel->RowOf(entry, archive);
     if (row < 0) return;
     const QModelIndex at = FModel->index(row, TFileListModel::NameColumn);
     lvFiles->setCurrentIndex(at);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,14 +32,19 @@ class TFileListPane final : public QWidget {
     // The list itself, for those who watch its mouse and selection.
     QAbstractItemView& View() const;
 
-    // The entry index of the file selected in the list, or -1; of several,
-    // the current one when it is selected, else the topmost.
+    // The row of the file selected in the list, or -1; of several, the
+    // current one when it is selected, else the topmost.
+    int SelectedRow() const;
+    // The entry index of that row, or -1.
     std::int32_t SelectedEntryIndex() const;
+    // Every selected row, ascending.
+    std::vector<int> SelectedRows() const;
     // Every selected entry, in ascending entry-index order.
     std::vector<std::int32_t> SelectedEntries() const;
     int SelectedCount() const;
-    // Makes `entry`'s row the current and selected one, scrolled into view.
-    void SelectEntry(std::int32_t entry);
+    // Makes `entry`'s row the current and selected one, scrolled into view;
+    // the entry of the archive at `archive` while several are listed.
+    void SelectEntry(std::int32_t entry, std::size_t archive = 0);
     void FocusList();
     // Ctrl+F: the filter field with its text selected.
     void FocusFilter();

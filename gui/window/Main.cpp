@@ -4,6 +4,7 @@
 
 #include "core/Version.h"
 #include "core/tree/Archive.h"
+#include "gui/models/FileListModel.h"
 #include "gui/models/NameOrderPreparer.h"
 #include "gui/models/WordSort.h"
 #include "gui/preview/PreviewPane.h"
@@ -19,9 +20,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,9 +54,10 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     FArchive = std::make_unique<TArchive>();
     FArchiveLoaded = false;
-    FLoads = new TLoadController(*this, Search().NameOrder(), this);
+    FLoads = new TLoadController(
+        *this, [this](std::size_t slot) -> TNameOrderPreparer& { return Search().NameOrder(slot); }, this);
     connect(FLoads, &TLoadController::Loaded, this,
-            [this](const std::string& path) { RunCommand(*this, [&] { ArchiveArrived(path); }); });
+            [this] { RunCommand(*this, [this] { ArchivesArrived(); }); });
     connect(FLoads, &TLoadController::Ended, this, [this] { JobEnded(); });
     FExtraction = new TExtractionController(*this, *centralWidget(), *FRecentStore, this);
     connect(FExtraction, &TExtractionController::Ended, this, [this] { JobEnded(); });
@@ -82,7 +87,36 @@ TSearchController& TfrmMain::Search() const {
 }
 
 const TArchive* TfrmMain::LoadedArchive() const {
-    return FArchiveLoaded ? FArchive.get() : nullptr;
+    if (!FArchiveLoaded || FArchives.empty()) return nullptr;
+    const int row = FListPane->SelectedRow();
+    if (row >= 0)
+        if (const TArchive* archive = Search().ArchiveOfRow(row)) return archive;
+    if (const TArchive* archive = ArchiveOf(SelectedNode())) return archive;
+    return Search().ListedArchive() != nullptr ? Search().ListedArchive() : FArchives.front().Archive.get();
+}
+
+const TArchive& TfrmMain::Archive() const {
+    const TArchive* loaded = LoadedArchive();
+    return loaded != nullptr ? *loaded : *FArchive;
+}
+
+std::vector<const TArchive*> TfrmMain::LoadedArchives() const {
+    std::vector<const TArchive*> archives;
+    if (!FArchiveLoaded) return archives;
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        archives.push_back(loaded.Archive.get());
+    return archives;
+}
+
+const TArchive* TfrmMain::ArchiveOf(const TDirectoryNode* node) const {
+    return FArchiveLoaded ? Search().ArchiveOfNode(node) : nullptr;
+}
+
+std::vector<TDirectoryNode*> TfrmMain::Roots() const {
+    std::vector<TDirectoryNode*> roots;
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        roots.push_back(loaded.Archive->Root());
+    return roots;
 }
 
 TDirectoryNode* TfrmMain::SelectedNode() const {
@@ -95,6 +129,21 @@ std::int32_t TfrmMain::SelectedEntryIndex() const {
 
 std::vector<std::int32_t> TfrmMain::SelectedEntries() const {
     return FListPane->SelectedEntries();
+}
+
+std::vector<IWindowHost::TArchiveEntries> TfrmMain::SelectedFiles() const {
+    std::vector<TArchiveEntries> files;
+    if (!FArchiveLoaded) return files;
+    // The rows of each archive follow each other, in the order the tree shows the archives.
+    for (const int row : FListPane->SelectedRows()) {
+        const TArchive* archive = Search().ArchiveOfRow(row);
+        if (archive == nullptr) continue;
+        if (files.empty() || files.back().Archive != archive) files.push_back({archive, {}});
+        files.back().Entries.push_back(FListPane->Model().EntryIndex(row));
+    }
+    for (TArchiveEntries& one : files)
+        std::sort(one.Entries.begin(), one.Entries.end());
+    return files;
 }
 
 const TDirectoryNode* TfrmMain::ListedFolder() const {
@@ -182,34 +231,68 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::LoadArchive(const std::string& path) {
-    if (Busy()) return WhenIdle([this, path] { LoadArchive(path); });
+    StartLoading({path}, {}, false);
+}
+
+void TfrmMain::LoadArchives(std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    StartLoading(std::move(paths), {}, false);
+}
+
+void TfrmMain::LoadFolder(const std::string& folder) {
+    StartLoading({folder}, folder, true);
+}
+
+void TfrmMain::OpenPaths(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    // A folder alone is kept among the recent files as a folder.
+    const bool oneFolder =
+        paths.size() == 1 && QFileInfo(QFile::decodeName(QByteArray::fromStdString(paths.front()))).isDir();
+    StartLoading(paths, oneFolder ? paths.front() : std::string(), true);
+}
+
+void TfrmMain::StartLoading(std::vector<std::string> paths, std::string recentEntry, bool folders) {
+    if (Busy())
+        return WhenIdle(
+            [this, paths = std::move(paths), recentEntry = std::move(recentEntry), folders]() mutable {
+                StartLoading(std::move(paths), std::move(recentEntry), folders);
+            });
     CloseArchive();
-    FLoads->Start(path, FCodePage);
+    FRecentEntry = std::move(recentEntry);
+    FLoads->Start(std::move(paths), FCodePage, folders);
 }
 
 void TfrmMain::CloseArchive() {
     FArchiveLoaded = false;
     FOpenFolderButton->hide();
-    // Nothing of the closing archive may be shown or searched any more.
+    // Nothing of the closing archives may be shown or searched any more.
     Preview->Clear();
     Search().Clear();
     Search().SetArchive(nullptr);
-    Search().NameOrder().Drop();
+    Search().DropNameOrders();
     FTreePane->ShowTree(nullptr, FArchive->Names());
+    FArchives.clear();
     FArchive = std::make_unique<TArchive>();
     FArchive->SetCodePage(FCodePage);
 }
 
-void TfrmMain::ArchiveArrived(const std::string& path) {
-    FArchive = FLoads->TakeArchive();
-    FTreePane->ShowTree(FArchive->Root(), FArchive->Names());
-    // Whatever was typed while the archive loaded applied to nothing.
+void TfrmMain::ShowArchives() {
+    std::vector<TSearchController::TSearched> searched;
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        searched.push_back({loaded.Archive.get(), &Search().NameOrder(loaded.Slot)});
+    Search().SetArchives(std::move(searched));
+}
+
+void TfrmMain::ArchivesArrived() {
+    FArchives = FLoads->TakeArchives();
+    FTreePane->ShowTrees(Roots(), FArchives.front().Archive->Names());
+    // Whatever was typed while the archives loaded applied to nothing.
     Search().Clear();
-    Search().SetArchive(FArchive.get());
+    ShowArchives();
     FTreePane->FocusAndSelectRoot();
     FArchiveLoaded = true;
     ShowFileCount();
-    adpMRU1->AddFileName(path);
+    adpMRU1->AddFileName(!FRecentEntry.empty() ? FRecentEntry : FArchives.front().Path);
     SetOpenAgainEnabled(true);
 }
 
@@ -221,11 +304,13 @@ void TfrmMain::tvDirectoriesChange(QObject*, TDirectoryNode* node) {
 }
 
 void TfrmMain::GoToSelectedMatch() {
-    const std::int32_t entry = SelectedEntryIndex();
-    if (entry < 0 || !FArchiveLoaded) return;
-    const auto found = FArchive->DirectoryMap().find(
-        DirectoryKey(FArchive->Reader().FileNameView(entry), FArchive->Names()));
-    if (found == FArchive->DirectoryMap().end()) return;
+    const int row = FListPane->SelectedRow();
+    const TArchive* archive = row >= 0 && FArchiveLoaded ? Search().ArchiveOfRow(row) : nullptr;
+    if (archive == nullptr) return;
+    const std::int32_t entry = FListPane->Model().EntryIndex(row);
+    const auto found =
+        archive->DirectoryMap().find(DirectoryKey(archive->Reader().FileNameView(entry), archive->Names()));
+    if (found == archive->DirectoryMap().end()) return;
     TDirectoryNode* node = found->second;
     // Selecting the folder leaves whole-archive mode; one selected already
     // changes nothing there, so it is shown here.
@@ -238,13 +323,25 @@ void TfrmMain::GoToSelectedMatch() {
 }
 
 void TfrmMain::ffnen1Click() {
-    const QString chosen = FDialogs->OpenFile(this, kOpenFilter, FLastOpenFile);
+    const QStringList chosen = FDialogs->OpenFiles(this, kOpenFilter, FLastOpenFile);
     if (chosen.isEmpty()) return;
-    FLastOpenFile = chosen;
-    LoadArchive(QFile::encodeName(chosen).toStdString());
+    FLastOpenFile = chosen.front();
+    std::vector<std::string> paths;
+    for (const QString& path : chosen)
+        paths.push_back(QFile::encodeName(path).toStdString());
+    LoadArchives(std::move(paths));
+}
+
+void TfrmMain::Ordnerffnen1Click() {
+    const QString chosen = FDialogs->ChooseFolder(this, FLastOpenFolder);
+    if (chosen.isEmpty()) return;
+    FLastOpenFolder = chosen;
+    LoadFolder(QFile::encodeName(chosen).toStdString());
 }
 
 void TfrmMain::adpMRU1Click(QObject*, const std::string& path) {
+    // A folder was opened as a folder: it opens so again, with the archives it holds now.
+    if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).isDir()) return LoadFolder(path);
     LoadArchive(path);
 }
 

@@ -3,10 +3,12 @@
 #include "core/archive/CodePage.h"
 #include "core/tree/DirectoryTree.h"
 #include "gui/window/Dialogs.h"
+#include "gui/window/LoadController.h"
 #include "gui/window/WindowHost.h"
 
 #include <QMainWindow>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +37,9 @@ class IRecentStore;
 // the left, the file list pane with its filter on the right, the preview pane
 // beside it, the status line below, the menus, the recent files, and the two
 // controllers that run long work as jobs: loading and extraction. It owns the
-// archive shown and routes every command.
+// archives shown and routes every command. Several archives may be open at
+// once, one root each in the tree; a command acts on the archive of the
+// selected file or folder, All files on every archive.
 //
 // While a job runs, the extraction commands and View > Name encoding are
 // disabled; File > Open, a recent archive, a drop and Exit stop the job and
@@ -53,6 +57,15 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     // Closes what is shown and starts loading `path` (a host path); returns
     // at once. The archive counts as loaded once the job has handed it over.
     void LoadArchive(const std::string& path);
+    // The same for several archives, loaded side by side and shown in the
+    // order given; the recent files gain the first that loads.
+    void LoadArchives(std::vector<std::string> paths);
+    // The same for every archive below `folder` (any depth, *.rcf in any
+    // case, sorted by path); the recent files gain the folder.
+    void LoadFolder(const std::string& folder);
+    // Opens what the command line names: one folder as LoadFolder, else the
+    // archives named and those below each folder named, as LoadArchives.
+    void OpenPaths(const std::vector<std::string>& paths);
     void CloseArchive();
     // Reads the names in another code page: the tree is built anew from the
     // names in memory, the list shows the same folder again where it still
@@ -67,9 +80,9 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     // A load or an extraction is running.
     bool Busy() const;
     QString StatusText() const { return FStatusText; }
-    // The archive shown (an empty one while none is loaded) and the code
-    // page its names are read in.
-    const TArchive& Archive() const { return *FArchive; }
+    // The archive the commands act on (an empty one while none is loaded),
+    // as LoadedArchive, and the code page its names are read in.
+    const TArchive& Archive() const;
     TDirectoryNode* SelectedNode() const;
     std::int32_t SelectedEntryIndex() const;
 
@@ -83,9 +96,12 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QWidget& Window() override { return *this; }
     IDialogs& Dialogs() override { return *FDialogs; }
     const TArchive* LoadedArchive() const override;
+    std::vector<const TArchive*> LoadedArchives() const override;
+    const TArchive* ArchiveOf(const TDirectoryNode* node) const override;
     const TDirectoryNode* SelectedFolder() const override { return SelectedNode(); }
     std::int32_t SelectedEntry() const override { return SelectedEntryIndex(); }
     std::vector<std::int32_t> SelectedEntries() const override;
+    std::vector<TArchiveEntries> SelectedFiles() const override;
     const TDirectoryNode* ListedFolder() const override;
     void SetStatusText(const QString& text) override;
     void ShowFileCount() override;
@@ -108,6 +124,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void FormDestroy();
     void tvDirectoriesChange(QObject* sender, TDirectoryNode* node);
     void ffnen1Click();
+    void Ordnerffnen1Click();
     void adpMRU1Click(QObject* sender, const std::string& path);
     void Beenden1Click();
     void Selectedfile1Click();
@@ -124,7 +141,14 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void SetUpPreview();
     void SetUpNameEncoding();
     void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
-    void ArchiveArrived(const std::string& path);
+    // Closes what is shown and loads `paths`, with `folders` each folder
+    // among them standing for the archives below it; the recent files gain
+    // `recentEntry`, or the first archive that loads when it is empty.
+    void StartLoading(std::vector<std::string> paths, std::string recentEntry, bool folders);
+    void ArchivesArrived();
+    // The loaded archives with their name orders, as the search takes them.
+    void ShowArchives();
+    std::vector<TDirectoryNode*> Roots() const;
     // Enter on a match across folders: its folder in the tree, it in the list.
     void GoToSelectedMatch();
     void ShowPreviewPane(bool shown);
@@ -148,6 +172,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Datei1 = nullptr;
     QAction* ffnen1 = nullptr;
+    QAction* Ordnerffnen1 = nullptr;
     QMenu* Erneutffnen1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Beenden1 = nullptr;
@@ -171,7 +196,12 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     std::unique_ptr<IDialogs> FDialogs;
     std::shared_ptr<IRecentStore> FRecentStore;
     std::unique_ptr<TWordSortCollator> FCollator;
+    // The archive shown while none is loaded: empty, in the code page.
     std::unique_ptr<TArchive> FArchive;
+    // The archives loaded, in the order shown.
+    std::vector<TLoadController::TLoaded> FArchives;
+    // What the recent files gain once the load running has handed over.
+    std::string FRecentEntry;
     ECodePage FCodePage = ECodePage::Windows1252;
     bool FArchiveLoaded = false;
     TLoadController* FLoads = nullptr;
@@ -179,6 +209,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     std::function<void()> FAfterJob;
     QString FStatusText;
     QString FLastOpenFile;
+    QString FLastOpenFolder;
     // Where the last multi-file run wrote, for the status bar's button.
     QString FExtractedFolder;
     bool FOpenAgainEnabled = false;

@@ -91,22 +91,29 @@ void TfrmMain::SetNameEncoding(ECodePage page) {
         FListPane->Model().SetNameCodec(FArchive->Names());
         return;
     }
+    const TArchive* selectedArchive = ArchiveOf(SelectedNode());
     const std::string selected = FolderBytes(SelectedNode());
     const bool acrossFolders = Search().AllFolders();
     Preview->Clear();
     Search().LeaveAllFolders();
     // The list's order of names is that of their texts, which change; the
-    // reader stays, so the new order is made while the tree is rebuilt.
-    Search().NameOrder().Prepare(FArchive->Reader(), TNameCodec::For(page));
+    // readers stay, so the new orders are made while the trees are rebuilt.
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        Search().NameOrder(loaded.Slot).Prepare(loaded.Archive->Reader(), TNameCodec::For(page));
     // The old nodes go in the rebuild: the tree shows none meanwhile.
     FTreePane->ShowTree(nullptr, FArchive->Names());
     FArchive->SetCodePage(page);
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        loaded.Archive->SetCodePage(page);
     FListPane->Model().SetNameCodec(FArchive->Names());
-    FTreePane->ShowTree(FArchive->Root(), FArchive->Names());
+    FTreePane->ShowTrees(Roots(), FArchive->Names());
     // The filter's text is the same; its bytes are those of the new code page.
-    Search().SetArchive(FArchive.get());
-    TDirectoryNode* node = FolderOfBytes(FArchive->Root(), selected, FArchive->Names());
-    FTreePane->SelectNode(node != nullptr ? node : FArchive->Root());
+    ShowArchives();
+    TDirectoryNode* root = FArchives.front().Archive->Root();
+    for (const TLoadController::TLoaded& loaded : FArchives)
+        if (loaded.Archive.get() == selectedArchive) root = loaded.Archive->Root();
+    TDirectoryNode* node = FolderOfBytes(root, selected, FArchive->Names());
+    FTreePane->SelectNode(node != nullptr ? node : root);
     // The new tree had no selection yet: selecting refilled the list.
     if (acrossFolders && Search().FilterActive()) Search().SetAllFolders(true);
 }

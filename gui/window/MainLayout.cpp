@@ -134,6 +134,7 @@ void TfrmMain::CreateMenus() {
     Datei1 = named(MainMenu1->addMenu(QStringLiteral("&File")), "Datei1");
     ffnen1 = named(Datei1->addAction(WithShortcutLabel("&Open", 'O')), "ffnen1");
     ffnen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Ordnerffnen1 = named(Datei1->addAction(QStringLiteral("Open &folder...")), "Ordnerffnen1");
     Erneutffnen1 = named(Datei1->addMenu(QStringLiteral("Open &again")), "Erneutffnen1");
     N1 = named(Datei1->addSeparator(), "N1");
     Beenden1 = named(Datei1->addAction(QStringLiteral("E&xit")), "Beenden1");
@@ -169,6 +170,7 @@ void TfrmMain::CreateMenus() {
     }
 
     ConnectCommand(ffnen1, &TfrmMain::ffnen1Click);
+    ConnectCommand(Ordnerffnen1, &TfrmMain::Ordnerffnen1Click);
     ConnectCommand(Beenden1, &TfrmMain::Beenden1Click);
     ConnectCommand(Selectedfile1, &TfrmMain::Selectedfile1Click);
     ConnectCommand(Allfiles1, &TfrmMain::Allfiles1Click);

@@ -106,9 +106,11 @@ void TfrmMain::ShowPreviewPane(bool shown) {
 void TfrmMain::PreviewSelectedEntry() {
     if (Preview->isHidden()) return;
     const std::int32_t index = FArchiveLoaded ? SelectedEntryIndex() : -1;
-    if (index < 0 || index >= FArchive->Reader().Count()) {
+    // The archive of the selected row, which may be any of those open.
+    const TArchive& archive = Archive();
+    if (index < 0 || index >= archive.Reader().Count()) {
         Preview->Clear();
         return;
     }
-    Preview->ShowEntry(FArchive->Reader().ArchivePath(), FArchive->Reader().Entry(index), FArchive->Names());
+    Preview->ShowEntry(archive.Reader().ArchivePath(), archive.Reader().Entry(index), archive.Names());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TfrmMain;
 
@@ -11,3 +12,8 @@ class TfrmMain;
 // files. A relative path is taken from the current folder. A job running
 // then is stopped first, as for File ▸ Open.
 void QueueArchiveOpen(TfrmMain& window, const QString& path);
+// The same for several archives at once, as File ▸ Open with several chosen.
+void QueueArchivesOpen(TfrmMain& window, const QStringList& paths);
+// The same for what the command line names: a folder stands for every
+// archive below it (TfrmMain::OpenPaths).
+void QueuePathsOpen(TfrmMain& window, const QStringList& paths);

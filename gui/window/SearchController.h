@@ -24,15 +24,28 @@ struct TDirectoryNode;
 // name of the archive, made on other threads from the moment the load has
 // read the names, which also gives the first screen of a search's rows
 // before it has looked at every entry; until it is ready many matches show in
-// the archive's order. Holds every piece of the filter's state; the widgets
+// the archive's order. With several archives open, "All folders" searches
+// each in turn and lists their matches archive by archive, each archive's
+// sorted through its own name order, while a folder's files are those of the
+// folder's own archive. Holds every piece of the filter's state; the widgets
 // only pass on what is typed and show what this says.
 class TSearchController final : public QObject {
     Q_OBJECT
 
   public:
-    // The entry the user has chosen in the list, or -1: it stays chosen when
-    // the matches are sorted again.
-    using TChosenEntry = std::function<std::int32_t()>;
+    // The entry the user has chosen in the list, or -1, and the position of
+    // its archive: it stays chosen when the matches are sorted again.
+    struct TChosen {
+        TChosen(std::int32_t entry = -1, std::size_t archive = 0) : Entry(entry), Archive(archive) {}
+        std::int32_t Entry;
+        std::size_t Archive;
+    };
+    using TChosenEntry = std::function<TChosen()>;
+    // An archive searched, and the preparer of its name order.
+    struct TSearched {
+        const TArchive* Archive = nullptr;
+        TNameOrderPreparer* Order = nullptr;
+    };
 
     TSearchController(TFileListModel& list, const TWordSortCollator& collator, TChosenEntry chosen,
                       QObject* parent = nullptr);
@@ -42,8 +55,11 @@ class TSearchController final : public QObject {
     // any search and forgets the folder shown; the filter's text stays, read
     // in the archive's code page. Also after the archive's tree was rebuilt.
     void SetArchive(const TArchive* archive);
-    // The folder chosen in the tree: the list shows its files through the
-    // filter, and whole-archive mode ends.
+    // The same for several archives, in the order their matches are listed;
+    // they share one code page.
+    void SetArchives(std::vector<TSearched> archives);
+    // The folder chosen in the tree: the list shows its files, those of its
+    // own archive, through the filter, and whole-archive mode ends.
     void ShowFolder(const TDirectoryNode* node);
     // The text typed into the filter field; a malformed pattern is taken
     // literally.
@@ -61,11 +77,22 @@ class TSearchController final : public QObject {
     // True while a search of every folder goes on between events, and until
     // the list shows its matches in the list's order.
     bool SearchRunning() const { return FSearchRunning; }
-    // "N of M files" while a filter is active, else "%d files" for the
-    // archive; empty with no archive.
+    // "N of M files" while a filter is active (M over every archive in
+    // whole-archive mode), else "%d files" for the archive, or "N files in K
+    // archives" for several; empty with no archive.
     QString StatusText() const;
 
-    TNameOrderPreparer& NameOrder() { return *FNameOrder; }
+    // The preparer of the name order of the archive loaded at `slot`: the
+    // first is the controller's own, the others are made when first asked for.
+    TNameOrderPreparer& NameOrder(std::size_t slot = 0);
+    // Drops every name order held or being computed.
+    void DropNameOrders();
+    // The archive of the folder whose files are listed; the first while none is.
+    const TArchive* ListedArchive() const { return FArchive; }
+    // The archive whose entry the list's `row` shows.
+    const TArchive* ArchiveOfRow(int row) const;
+    // The archive, among those searched, whose tree holds `node`; null for none.
+    const TArchive* ArchiveOfNode(const TDirectoryNode* node) const;
 
   signals:
     // StatusText has changed.
@@ -77,7 +104,7 @@ class TSearchController final : public QObject {
     // The list has begun to show the matches of every folder.
     void ShowingMatchesAcrossFolders();
     // After the matches were sorted anew: the chosen entry's new row.
-    void ChosenEntryMoved(std::int32_t entry);
+    void ChosenEntryMoved(std::int32_t entry, std::size_t archive);
 
   private:
     void Search();
@@ -86,7 +113,8 @@ class TSearchController final : public QObject {
     void Step(unsigned generation);
     void ShowFirstScreenOfMatches();
     void ShowFirstScreenInArchiveOrder();
-    void ShowMatchRows(std::vector<std::int32_t> entriesInOrder);
+    // The rows of each archive searched, in the order shown.
+    void ShowMatchRows(std::vector<std::vector<std::int32_t>> rowsOfArchives);
     void ShowMatches();
     void NameOrderFinished();
     void EndSearch();
@@ -95,6 +123,9 @@ class TSearchController final : public QObject {
     const TWordSortCollator& FCollator;
     TChosenEntry FChosen;
     TNameOrderPreparer* FNameOrder = nullptr;
+    // The preparers of the slots after the first.
+    std::vector<TNameOrderPreparer*> FMoreNameOrders;
+    std::vector<TSearched> FArchives;
     const TArchive* FArchive = nullptr;
     const TDirectoryNode* FFolder = nullptr;
     QString FText;
@@ -107,8 +138,11 @@ class TSearchController final : public QObject {
     // another generation and stop.
     unsigned FGeneration = 0;
     bool FSearchRunning = false;
+    // The archive being searched, and its next entry.
+    std::size_t FSearchAt = 0;
     std::int32_t FNext = 0;
-    std::vector<std::int32_t> FMatches;
+    // The matches found so far, per archive searched.
+    std::vector<std::vector<std::int32_t>> FMatches;
     // The search has ended and its matches are shown unsorted until the name
     // order is ready.
     bool FAwaitsOrder = false;

@@ -50,6 +50,12 @@ void TTreePane::ShowTree(TDirectoryNode* root, const TNameCodec& names) {
     if (root != nullptr) tvDirectories->expandAll();
 }
 
+void TTreePane::ShowTrees(std::vector<TDirectoryNode*> roots, const TNameCodec& names) {
+    FModel->SetNameCodec(names);
+    FModel->SetRoots(std::move(roots));
+    tvDirectories->expandAll();
+}
+
 TDirectoryNode* TTreePane::SelectedNode() const {
     const QModelIndexList selected = tvDirectories->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? nullptr : TDirectoryTreeModel::NodeOf(selected.first());

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QMenu;
 class QTreeView;
 class TDirectoryTreeModel;
@@ -24,11 +26,13 @@ class TTreePane final : public QWidget {
     // Shows the tree below `root` (none for null), every folder expanded and
     // none selected. The tree must stay unchanged until the next call.
     void ShowTree(TDirectoryNode* root, const TNameCodec& names);
+    // The same for several trees, one root each, in the order given.
+    void ShowTrees(std::vector<TDirectoryNode*> roots, const TNameCodec& names);
     // The node selected, or null.
     TDirectoryNode* SelectedNode() const;
     // Selects `node`; a change of selection is reported before this returns.
     void SelectNode(const TDirectoryNode* node);
-    // Gives the tree the focus where it can take it, and selects the root.
+    // Gives the tree the focus where it can take it, and selects the first root.
     void FocusAndSelectRoot();
     // The glyph `node` shows once another node is selected: the open folder
     // while it is expanded, the closed one otherwise.

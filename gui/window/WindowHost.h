@@ -17,13 +17,27 @@ class IWindowHost {
     // The window: the parent of dialogs, and its outer size places panels.
     virtual QWidget& Window() = 0;
     virtual IDialogs& Dialogs() = 0;
-    // The archive loaded, or null while none is (also while one loads).
+    // The files of one archive, ascending entry indices.
+    struct TArchiveEntries {
+        const TArchive* Archive = nullptr;
+        std::vector<std::int32_t> Entries;
+    };
+
+    // The archive the commands act on: that of the file selected in the
+    // list, else that of the folder selected in the tree, else the first
+    // loaded; null while none is loaded (also while one loads).
     virtual const TArchive* LoadedArchive() const = 0;
+    // Every archive loaded, in the order the tree shows them.
+    virtual std::vector<const TArchive*> LoadedArchives() const = 0;
+    // The loaded archive whose tree holds `node`, or null.
+    virtual const TArchive* ArchiveOf(const TDirectoryNode* node) const = 0;
     virtual const TDirectoryNode* SelectedFolder() const = 0;
     // The entry index of the file selected in the list, or -1.
     virtual std::int32_t SelectedEntry() const = 0;
     // Every file selected in the list, in ascending entry-index order.
     virtual std::vector<std::int32_t> SelectedEntries() const = 0;
+    // The same, archive by archive in the order the tree shows them.
+    virtual std::vector<TArchiveEntries> SelectedFiles() const = 0;
     // The folder whose files the list shows, the names being relative to it;
     // null while it shows the matches of every folder, named from the root.
     virtual const TDirectoryNode* ListedFolder() const = 0;

@@ -118,18 +118,18 @@ TEST(AppCommandLine, VersionAndHelpPrintWithoutADisplay) {
         std::vector<std::string> Printed; // each found in standard output, in this order
         bool Exact;                       // standard output is Printed and nothing else
     };
-    const std::string usage = std::string("Usage: ") + VS_APP_PATH + " [options] [ARCHIVE]\n";
+    const std::string usage = std::string("Usage: ") + VS_APP_PATH + " [options] [ARCHIVE|FOLDER...]\n";
     const std::vector<std::string> help = {
         usage,        "Looks into RCF archives and extracts them, byte for byte.",
         "-h, --help", "-v, --version",
-        "ARCHIVE",    "The RCF archive to open."};
+        "ARCHIVE",    "RCF archives, or folders of them, to open."};
     const std::vector<TCase> cases = {
         {{"--version"}, {kVersionLine}, true},
         {{"-v"}, {kVersionLine}, true},
         {{"--version", "archive.rcf"}, {kVersionLine}, true},
         {{"--help"}, help, false},
         {{"-h"}, help, false},
-        // Two archives would be wrong usage, but asking for help comes first.
+        // Asking for help comes before opening anything.
         {{"one.rcf", "two.rcf", "--help"}, help, false},
     };
     for (const TCase& c : cases) {
@@ -185,10 +185,6 @@ TEST(AppCommandLine, WrongUsageIsRefusedWithItsMessage) {
         std::string Message;
     };
     const std::vector<TCase> cases = {
-        {{"one.rcf", "two.rcf"}, TDisplay::None, "vaultscope: only one archive can be opened\n"},
-        {{"-platform", "offscreen", "one.rcf", "two.rcf"},
-         TDisplay::None,
-         "vaultscope: only one archive can be opened\n"},
         // An option unknown to the program may be the toolkit's, so only the
         // QApplication, which takes the toolkit's away, can refuse it.
         {{"--no-such-option"}, TDisplay::Offscreen, "Unknown option 'no-such-option'."},

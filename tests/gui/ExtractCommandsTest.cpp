@@ -58,8 +58,8 @@ QString FromHost(const std::string& path) {
 // at the window when the error box comes up.
 class TExtractDialogs final : public IDialogs {
   public:
-    QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override {
-        return Recorded.OpenFile(parent, filter, proposed);
+    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
+        return Recorded.OpenFiles(parent, filter, proposed);
     }
     QString SaveFile(QWidget* parent, const QString& fileName) override {
         Recorded.SaveFile(parent, fileName);

@@ -12,13 +12,19 @@ namespace guitest {
 // Answers the window's dialogs from a script and remembers what was asked.
 class TFakeDialogs final : public IDialogs {
   public:
-    QString OpenFile(QWidget*, const QString& filter, const QString& proposed) override {
+    // The next scripted answer: several files chosen at once, else one.
+    QStringList OpenFiles(QWidget*, const QString& filter, const QString& proposed) override {
         OpenFilters << filter;
         OpenProposals << proposed;
+        if (!OpenSeveralAnswers.empty()) {
+            const QStringList answer = OpenSeveralAnswers.front();
+            OpenSeveralAnswers.pop_front();
+            return answer;
+        }
         if (OpenAnswers.empty()) return {};
         const QString answer = OpenAnswers.front();
         OpenAnswers.pop_front();
-        return answer;
+        return {answer};
     }
     QString SaveFile(QWidget*, const QString& fileName) override {
         SaveProposals << fileName;
@@ -51,6 +57,7 @@ class TFakeDialogs final : public IDialogs {
     void OpenFolder(QWidget*, const QString& folder) override { OpenedFolders << folder; }
 
     std::deque<QString> OpenAnswers, SaveAnswers, FolderAnswers;
+    std::deque<QStringList> OpenSeveralAnswers;
     std::deque<TExistingFileAnswer> ExistingAnswers;
     QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages,
         ErrorDetails, ExistingFiles, OpenedFolders;

@@ -54,8 +54,8 @@ class TProbeDialogs final : public IDialogs {
   public:
     enum class EFailure { None, CoreError, OutOfMemory, Unknown };
 
-    QString OpenFile(QWidget* parent, const QString& filter, const QString& proposed) override {
-        return Fake.OpenFile(parent, filter, proposed);
+    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
+        return Fake.OpenFiles(parent, filter, proposed);
     }
     QString SaveFile(QWidget* parent, const QString& fileName) override {
         Commands << QStringLiteral("save ") + fileName;
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     EXPECT_EQ(p.Extract1->title(), "&Extract");
     EXPECT_EQ(p.Help1->title(), "&Help");
     EXPECT_EQ(p.Datei1->actions(),
-              (QList<QAction*>{p.ffnen1, p.Erneutffnen1->menuAction(), p.N1, p.Beenden1}));
+              (QList<QAction*>{p.ffnen1, p.Ordnerffnen1, p.Erneutffnen1->menuAction(), p.N1, p.Beenden1}));
     EXPECT_TRUE(p.N1->isSeparator());
     EXPECT_EQ(p.Extract1->actions(), (QList<QAction*>{p.Selectedfile1, p.SelectedfilesasPNG1, p.Allfiles1,
                                                       p.Verzeichnisentpacken2, p.Extracthere1}));
@@ -210,6 +210,7 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
     };
     const Item items[] = {
         {p.ffnen1, "&Open", "Strg+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {p.Ordnerffnen1, "Open &folder...", "", {}},
         {p.Beenden1, "E&xit", "", {}},
         {p.Selectedfile1, "Selected file...", "Strg+X", QKeySequence(Qt::CTRL | Qt::Key_X)},
         {p.Allfiles1, "All files...", "Strg+A", QKeySequence(Qt::CTRL | Qt::Key_A)},

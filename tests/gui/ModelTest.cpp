@@ -1,3 +1,4 @@
+#include "core/archive/uRcfReader.h"
 #include "core/search/NamePattern.h"
 #include "core/tree/Archive.h"
 #include "gui/models/DirectoryTreeModel.h"
@@ -106,6 +107,72 @@ TEST_F(ModelTest, TreeModelShowsAWholeTreeAndChangesItInOneReset) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.Root(), nullptr);
     EXPECT_EQ(inserts.count(), 0) << "the tree is never shown growing";
+}
+
+TEST_F(ModelTest, TreeModelShowsOneRootPerArchiveInTheOrderGiven) {
+    TModelComplaints complaints;
+    TDirectoryTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    TArchive second, third;
+    Archive.Load(WriteArchive(Dir, "b.rcf", {"x\\1", "y\\z\\2"}));
+    second.Load(WriteArchive(Dir, "a.rcf", {"top.txt"}));
+    third.Load(WriteArchive(Dir, "c.rcf", {"q\\r\\3"}));
+    model.SetRoots({Archive.Root(), second.Root(), third.Root()});
+    EXPECT_EQ(Lines(model), (QStringList{"b.rcf", "  x", "  y", "    z", "a.rcf", "c.rcf", "  q", "    r"}));
+    EXPECT_EQ(model.Root(), Archive.Root()) << "the first root";
+    // Every root is row 0 of its own tree; the model gives each its own row.
+    for (int row = 0; row < 3; ++row) {
+        const TDirectoryNode* root = model.Roots()[static_cast<std::size_t>(row)];
+        EXPECT_EQ(model.IndexOf(root), model.index(row, 0)) << row;
+        EXPECT_FALSE(model.index(row, 0).parent().isValid()) << row;
+    }
+    const QModelIndex r = model.index(0, 0, model.index(0, 0, model.index(2, 0)));
+    EXPECT_EQ(r.data().toString(), "r");
+    EXPECT_EQ(r.parent().parent(), model.index(2, 0));
+    EXPECT_FALSE(model.hasChildren(model.index(1, 0))) << "an archive without folders";
+    EXPECT_FALSE(model.index(3, 0).isValid());
+
+    model.SetRoots({third.Root()});
+    EXPECT_EQ(Lines(model), (QStringList{"c.rcf", "  q", "    r"}));
+    EXPECT_FALSE(model.IndexOf(Archive.Root()).isValid()) << "a root no longer shown has no index";
+    model.SetRoots({});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ModelTest, ListModelShowsTheMatchesOfSeveralArchivesWithTheirArchive) {
+    TRcfReader first, second;
+    first.Open(WriteArchive(Dir, "first.rcf", {"d\\a.dat", "b.dat"}));
+    second.Open(WriteArchive(Dir, "second.rcf", {"c.dat", "e\\a.dat", "x.txt"}));
+    const TWordSortCollator collator("");
+    TModelComplaints complaints;
+    TFileListModel model(collator);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::vector<TFileListModel::TArchiveMatches> archives(2);
+    archives[0] = {&first, QStringLiteral("first.rcf"), {1, 0}};
+    archives[1] = {&second, QStringLiteral("second.rcf"), {1, 0}};
+    model.ShowAcrossArchives(archives);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(TFileListModel::ArchiveColumn, Qt::Horizontal).toString(), "Archiv");
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(u'|') + "|" + QString::number(model.ArchiveOf(row));
+    }
+    EXPECT_EQ(rows, (QStringList{"b.dat|5||first.rcf|0", "a.dat|7|d\\|first.rcf|0",
+                                 "a.dat|7|e\\|second.rcf|1", "c.dat|5||second.rcf|1"}));
+    // The same entry index names another file in each archive.
+    EXPECT_EQ(model.RowOf(1, 0), 0);
+    EXPECT_EQ(model.RowOf(1, 1), 2);
+    EXPECT_EQ(model.RowOf(2, 1), -1);
+
+    // With one archive, no archive column.
+    archives.pop_back();
+    archives[0].Entries = {0};
+    model.ShowAcrossArchives(archives);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.ArchiveOf(0), 0u);
 }
 
 TEST_F(ModelTest, TreeModelFollowsARebuildInAnotherCodePage) {

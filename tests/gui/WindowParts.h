@@ -54,6 +54,7 @@ struct TWindowParts {
     QMenuBar* MainMenu1 = Find<QMenuBar>("MainMenu1");
     QMenu* Datei1 = Find<QMenu>("Datei1");
     QAction* ffnen1 = Find<QAction>("ffnen1");
+    QAction* Ordnerffnen1 = Find<QAction>("Ordnerffnen1");
     QMenu* Erneutffnen1 = Find<QMenu>("Erneutffnen1");
     QAction* N1 = Find<QAction>("N1");
     QAction* Beenden1 = Find<QAction>("Beenden1");
@@ -77,6 +78,11 @@ struct TWindowParts {
     // The status line's text as the status bar shows it.
     QLabel* StatusText = Find<QLabel>("StatusText");
 };
+
+// A host path as the dialogs give it.
+inline QString FromHost(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 // Lets the event loop run until no job runs; false when one still runs after
 // `timeoutMs`.
