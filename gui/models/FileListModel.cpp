@@ -17,8 +17,9 @@ std::u16string_view Utf16(const QString& text) {
 }
 
 QVariant Alignment(int column) {
-    return QVariant::fromValue(Qt::AlignVCenter |
-                               (column == TFileListModel::SizeColumn ? Qt::AlignRight : Qt::AlignLeft));
+    const bool number = column == TFileListModel::SizeColumn || column == TFileListModel::OffsetColumn ||
+                        column == TFileListModel::HitsColumn;
+    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 } // namespace
@@ -58,7 +59,7 @@ void TFileListModel::ShowAcrossArchives(std::vector<TArchiveMatches> archives) {
         matches.insert(matches.end(), archive.Entries.begin(), archive.Entries.end());
         sources.push_back({archive.Reader, std::move(archive.Archive), matches.size()});
     }
-    const bool columnsChange = !FShowsFolders || (sources.size() > 1) != (FSources.size() > 1);
+    const bool columnsChange = !FShowsFolders || FShowsHits || (sources.size() > 1) != (FSources.size() > 1);
     if (columnsChange) {
         // A tree view lays out every row at once when the number of columns
         // changes, and again once it paints: the column comes first, alone.
@@ -68,15 +69,53 @@ void TFileListModel::ShowAcrossArchives(std::vector<TArchiveMatches> archives) {
         FSources = sources;
         for (TSource& source : FSources)
             source.End = 0;
+        FHits = {};
         FShowsFolders = true;
+        FShowsHits = false;
         endResetModel();
     }
     beginResetModel();
     FRows = {};
     FMatches = std::move(matches);
     FSources = std::move(sources);
+    FHits = {};
     FShowsFolders = true;
+    FShowsHits = false;
     endResetModel();
+}
+
+void TFileListModel::ShowHits(std::vector<TArchiveMatches> archives) {
+    beginResetModel();
+    FRows = {};
+    FMatches = {};
+    FHits = {};
+    FSources = {};
+    for (TArchiveMatches& archive : archives)
+        FSources.push_back({archive.Reader, std::move(archive.Archive), 0});
+    FShowsFolders = true;
+    FShowsHits = true;
+    endResetModel();
+}
+
+void TFileListModel::AddHits(std::size_t archive, const std::vector<TContentHit>& hits) {
+    if (!FShowsHits || archive >= FSources.size() || hits.empty()) return;
+    const std::size_t at = FSources[archive].End;
+    beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + hits.size() - 1));
+    const auto offset = static_cast<std::ptrdiff_t>(at);
+    FHits.insert(FHits.begin() + offset, hits.begin(), hits.end());
+    std::vector<std::int32_t> entries;
+    entries.reserve(hits.size());
+    for (const TContentHit& hit : hits)
+        entries.push_back(hit.Index);
+    FMatches.insert(FMatches.begin() + offset, entries.begin(), entries.end());
+    for (std::size_t later = archive; later < FSources.size(); ++later)
+        FSources[later].End += hits.size();
+    endInsertRows();
+}
+
+std::optional<TContentHit> TFileListModel::HitOf(int row) const {
+    if (!FShowsHits || row < 0 || static_cast<std::size_t>(row) >= FHits.size()) return std::nullopt;
+    return FHits[static_cast<std::size_t>(row)];
 }
 
 std::size_t TFileListModel::ArchiveOf(int row) const {
@@ -125,7 +164,9 @@ void TFileListModel::Replace(const TRcfReader& reader, const std::vector<std::in
     FRows = std::move(sorted);
     FMatches = {};
     FSources = {};
+    FHits = {};
     FShowsFolders = false;
+    FShowsHits = false;
     endResetModel();
 }
 
@@ -142,6 +183,7 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 int TFileListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     if (!FShowsFolders) return 2;
+    if (FShowsHits) return 6;
     return FSources.size() > 1 ? 4 : 3;
 }
 
@@ -178,6 +220,10 @@ QVariant TFileListModel::MatchText(int row, int column) const {
     if (FSources.empty()) return QString();
     const TSource& source = FSources[ArchiveOf(row)];
     if (column == ArchiveColumn) return source.Archive;
+    if (column == OffsetColumn || column == HitsColumn) {
+        const TContentHit& hit = FHits[static_cast<std::size_t>(row)];
+        return QString::number(column == OffsetColumn ? hit.FirstOffset : hit.Hits);
+    }
     const std::int32_t entry = FMatches[static_cast<std::size_t>(row)];
     const TRcfReader* reader = source.Reader;
     // The window empties the list before the archive closes; a reader closed
@@ -204,8 +250,12 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
             return QStringLiteral("Größe");
         case FolderColumn:
             return QStringLiteral("Ordner");
-        default:
+        case ArchiveColumn:
             return QStringLiteral("Archiv");
+        case OffsetColumn:
+            return QStringLiteral("Position");
+        default:
+            return QStringLiteral("Treffer");
         }
     }
     if (role == Qt::TextAlignmentRole) return Alignment(section);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/NameCodec.h"
+#include "core/search/ContentSearch.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TNamePattern;
@@ -28,7 +30,14 @@ class TFileListModel final : public QAbstractTableModel {
   public:
     // The row's entry index, on every column.
     static constexpr int EntryIndexRole = Qt::UserRole + 1;
-    enum { NameColumn = 0, SizeColumn = 1, FolderColumn = 2, ArchiveColumn = 3 };
+    enum {
+        NameColumn = 0,
+        SizeColumn = 1,
+        FolderColumn = 2,
+        ArchiveColumn = 3,
+        OffsetColumn = 4,
+        HitsColumn = 5
+    };
 
     // One archive's matches, in the order shown, and the archive's name.
     struct TArchiveMatches {
@@ -54,6 +63,15 @@ class TFileListModel final : public QAbstractTableModel {
     // archive column is shown when there is more than one.
     void ShowAcrossArchives(std::vector<TArchiveMatches> archives);
     bool ShowsFolders() const { return FShowsFolders; }
+    // The entries a search in the contents finds, as it finds them: the
+    // archives' order is that of `archives` (whose Entries are ignored); rows
+    // come in with AddHits, each archive's after those of the archives before
+    // it. All six columns are shown, with each entry's first hit and count.
+    void ShowHits(std::vector<TArchiveMatches> archives);
+    void AddHits(std::size_t archive, const std::vector<TContentHit>& hits);
+    bool ShowsHits() const { return FShowsHits; }
+    // The hit the row shows; nothing unless ShowsHits.
+    std::optional<TContentHit> HitOf(int row) const;
     // How names become text and where their folder part ends; Windows-1252
     // until set. Rows filled before keep their texts until the next fill.
     void SetNameCodec(const TNameCodec& names) { FNames = &names; }
@@ -103,4 +121,7 @@ class TFileListModel final : public QAbstractTableModel {
     std::vector<std::int32_t> FMatches;
     std::vector<TSource> FSources;
     bool FShowsFolders = false;
+    // Beside FMatches while a content search's hits are shown.
+    std::vector<TContentHit> FHits;
+    bool FShowsHits = false;
 };

@@ -175,6 +175,49 @@ TEST_F(ModelTest, ListModelShowsTheMatchesOfSeveralArchivesWithTheirArchive) {
     EXPECT_EQ(model.ArchiveOf(0), 0u);
 }
 
+// Hits come in as a search finds them, in any order of archives: each lands
+// among its own archive's rows, with its offset and count, and the rows of
+// the archives after it move down.
+TEST_F(ModelTest, ListModelShowsContentHitsAsTheyCome) {
+    TRcfReader first, second;
+    first.Open(WriteArchive(Dir, "first.rcf", {"d\\a.dat", "b.dat"}));
+    second.Open(WriteArchive(Dir, "second.rcf", {"c.dat", "e\\a.dat", "x.txt"}));
+    const TWordSortCollator collator("");
+    TModelComplaints complaints;
+    TFileListModel model(collator);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.ShowHits({{&first, QStringLiteral("first.rcf"), {}}, {&second, QStringLiteral("second.rcf"), {}}});
+    ASSERT_EQ(model.columnCount(), 6);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(TFileListModel::OffsetColumn, Qt::Horizontal).toString(), "Position");
+    EXPECT_EQ(model.headerData(TFileListModel::HitsColumn, Qt::Horizontal).toString(), "Treffer");
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.AddHits(1, {{2, 40, 3}});
+    model.AddHits(0, {{1, 0, 1}, {0, 7, 2}});
+    model.AddHits(1, {{0, 5, 1}});
+    model.AddHits(0, {});
+    EXPECT_EQ(inserted.count(), 3) << "rows are inserted, never reset";
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(u'|') + "|" + QString::number(model.ArchiveOf(row));
+    }
+    EXPECT_EQ(rows, (QStringList{"b.dat|5||first.rcf|0|1|0", "a.dat|7|d\\|first.rcf|7|2|0",
+                                 "x.txt|5||second.rcf|40|3|1", "c.dat|5||second.rcf|5|1|1"}));
+    EXPECT_EQ(model.HitOf(1)->FirstOffset, 7u);
+    EXPECT_EQ(model.HitOf(2)->Index, 2);
+    EXPECT_FALSE(model.HitOf(4).has_value());
+    EXPECT_EQ(model.RowOf(0, 1), 3);
+
+    // The next fill of a folder or of matches leaves the hits.
+    model.Fill(first, nullptr);
+    EXPECT_FALSE(model.ShowsHits());
+    EXPECT_FALSE(model.HitOf(0).has_value());
+    EXPECT_EQ(model.columnCount(), 2);
+}
+
 TEST_F(ModelTest, TreeModelFollowsARebuildInAnotherCodePage) {
     TModelComplaints complaints;
     TDirectoryTreeModel model;
