@@ -52,6 +52,7 @@ class TScriptedDialogs final : public IDialogs {
         return {};
     }
     void OpenFolder(QWidget*, const QString&) override {}
+    std::optional<TFindRequest> AskFindInFiles(QWidget*, const TFindRequest&, bool) override { return {}; }
 };
 
 void WriteArchive(const std::string& path) {

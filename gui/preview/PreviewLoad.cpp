@@ -186,9 +186,10 @@ qsizetype ShownLength(const QString& text) {
 // Where the hit stands in the decoded text as the view shows it: the length
 // of what comes before it, decoded as the whole is, and of itself.
 void PlaceHitInText(TPreviewResult& result, const std::string& bytes, const TPreviewRequest& request) {
-    const std::size_t hit = static_cast<std::size_t>(*request.HitOffset);
-    const std::size_t end =
-        static_cast<std::size_t>(std::min<std::uint64_t>(hit + request.HitBytes, bytes.size()));
+    const std::size_t hit = static_cast<std::size_t>(request.Hit->Offset);
+    const bool utf16 = TextEncodingOf(bytes) == TTextEncoding::Utf16LittleEndian;
+    const std::uint64_t length = utf16 ? request.Hit->Utf16Bytes : request.Hit->Bytes;
+    const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(hit + length, bytes.size()));
     const std::string_view all(bytes);
     result.HitAt = ShownLength(QString::fromStdString(DecodeText(all.substr(0, hit), request.CodePage)));
     result.HitLength =
@@ -214,7 +215,7 @@ TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<b
         MakePaintable(result);
         return result;
     }
-    const bool hitInText = !request.HitOffset || *request.HitOffset < kPreviewTextBytes;
+    const bool hitInText = !request.Hit || request.Hit->Offset < kPreviewTextBytes;
     if (LooksLikeText(head) && hitInText) {
         const std::string bytes = ReadEntryBytes(archive, entry, 0, kPreviewTextBytes);
         if (cancelled()) throw TCancelled();
@@ -222,11 +223,11 @@ TPreviewResult MakePreview(const TPreviewRequest& request, const std::function<b
         result.Kind = TPreviewResult::TKind::Text;
         result.Body = QString::fromStdString(DecodeText(bytes, request.CodePage));
         result.Details = TextDetails(bytes, entry.Size, request.CodePage);
-        if (request.HitOffset && *request.HitOffset < bytes.size()) PlaceHitInText(result, bytes, request);
+        if (request.Hit && request.Hit->Offset < bytes.size()) PlaceHitInText(result, bytes, request);
         return result;
     }
-    if (request.HitOffset && *request.HitOffset < entry.Size)
-        return HexPageAtHit(archive, entry, *request.HitOffset);
+    if (request.Hit && request.Hit->Offset < entry.Size)
+        return HexPageAtHit(archive, entry, request.Hit->Offset);
     return HexPage(archive, entry, 0);
 }
 

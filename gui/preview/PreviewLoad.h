@@ -21,6 +21,15 @@ inline constexpr std::uint64_t kPreviewMaxImagePixels = 64ULL << 20;
 inline constexpr std::uint64_t kPreviewTextBytes = 1ULL << 20;
 inline constexpr std::uint64_t kPreviewHexPageBytes = 64ULL << 10;
 
+// A hit of a search in the contents: where it starts, and how many bytes the
+// text found takes in its own form and as UTF-16LE (equal for bytes); the
+// preview marks the one that fits the text it shows.
+struct TPreviewHit {
+    std::uint64_t Offset = 0;
+    std::uint64_t Bytes = 0;
+    std::uint64_t Utf16Bytes = 0;
+};
+
 struct TPreviewRequest {
     std::string ArchivePath;
     TFileEntry Entry;
@@ -28,10 +37,9 @@ struct TPreviewRequest {
     std::uint64_t HexStart = 0;
     // The code page of text without a byte-order mark: the names' one.
     ECodePage CodePage = ECodePage::Windows1252;
-    // Where in the entry a search found what it looked for, and how many bytes
-    // long that is: text opens there, and anything else as hex from its row.
-    std::optional<std::uint64_t> HitOffset;
-    std::uint64_t HitBytes = 0;
+    // Where in the entry a search found what it looked for: text opens
+    // there, and anything else as hex from its row.
+    std::optional<TPreviewHit> Hit;
 };
 
 struct TPreviewResult {

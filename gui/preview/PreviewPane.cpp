@@ -96,14 +96,14 @@ TPreviewPane::~TPreviewPane() {
 }
 
 void TPreviewPane::ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names,
-                             std::optional<std::uint64_t> hitOffset, std::uint64_t hitBytes) {
+                             const std::optional<TPreviewHit>& hit) {
     FName->setText(ArchiveNameText(entry.Name, names));
     FFacts->setText(EntryFactsText(entry));
     FDetails->clear();
     FText->clear();
     FImageView->SetImage({}, {});
     ShowMessage(QStringLiteral("Loading..."));
-    Start({archivePath, entry, 0, names.CodePage(), hitOffset, hitBytes});
+    Start({archivePath, entry, 0, names.CodePage(), hit});
 }
 
 void TPreviewPane::Clear() {

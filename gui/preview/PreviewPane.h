@@ -32,11 +32,11 @@ class TPreviewPane final : public QWidget {
     explicit TPreviewPane(QWidget* parent = nullptr);
     ~TPreviewPane() override;
 
-    // Starts showing `entry` of the archive file at `archivePath`. With a hit
-    // (where a search found `hitBytes` bytes it looked for), text opens with
-    // the hit selected, and what is not an image as hex from the hit's row.
+    // Starts showing `entry` of the archive file at `archivePath`. With a
+    // search's hit, text opens with the hit selected, and what is not an
+    // image as hex from the hit's row.
     void ShowEntry(const std::string& archivePath, const TFileEntry& entry, const TNameCodec& names,
-                   std::optional<std::uint64_t> hitOffset = std::nullopt, std::uint64_t hitBytes = 0);
+                   const std::optional<TPreviewHit>& hit = std::nullopt);
     // Shows nothing and forgets any load still running; nothing the pane
     // holds refers to the archive afterwards.
     void Clear();

@@ -103,3 +103,10 @@ void TQtDialogs::OpenFolder(QWidget* parent, const QString& folder) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("No file manager could show ") + folder);
 }
+
+std::optional<TFindRequest> TQtDialogs::AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                                       bool folderSelected) {
+    TFindInFilesDialog dialog(last, folderSelected, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Request();
+}

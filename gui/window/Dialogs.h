@@ -1,9 +1,12 @@
 #pragma once
 
 #include "gui/jobs/ExistingFileQuestion.h"
+#include "gui/window/FindInFilesDialog.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -37,6 +40,10 @@ class IDialogs {
     virtual TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) = 0;
     // Shows `folder` in the desktop's file manager.
     virtual void OpenFolder(QWidget* parent, const QString& folder) = 0;
+    // What Find in files looks for, starting from `last`; nothing when
+    // cancelled. Below the folder is offered only when one is selected.
+    virtual std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                                       bool folderSelected) = 0;
 };
 
 // The real dialogs of the toolkit.
@@ -49,4 +56,6 @@ class TQtDialogs : public IDialogs {
     void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override;
     TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override;
     void OpenFolder(QWidget* parent, const QString& folder) override;
+    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                               bool folderSelected) override;
 };

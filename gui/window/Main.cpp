@@ -10,6 +10,7 @@
 #include "gui/preview/PreviewPane.h"
 #include "gui/recent/adpMRU.h"
 #include "gui/window/Command.h"
+#include "gui/window/ContentSearchController.h"
 #include "gui/window/ErrorText.h"
 #include "gui/window/ExtractionController.h"
 #include "gui/window/FileListPane.h"
@@ -43,6 +44,7 @@ TfrmMain::TfrmMain(std::unique_ptr<IDialogs> dialogs, std::shared_ptr<IRecentSto
     CreateComponents();
     SetUpRecentFiles();
     SetUpPreview();
+    SetUpContentSearch();
     FormCreate();
     SetUpNameEncoding();
 }
@@ -66,6 +68,8 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormDestroy() {
     // The jobs' workers read the archive and its tree: they end first.
+    delete FContentSearch;
+    FContentSearch = nullptr;
     delete FExtraction;
     FExtraction = nullptr;
     delete FLoads;
@@ -79,7 +83,8 @@ void TfrmMain::FormDestroy() {
 }
 
 bool TfrmMain::Busy() const {
-    return (FLoads != nullptr && FLoads->Running()) || (FExtraction != nullptr && FExtraction->Running());
+    return (FLoads != nullptr && FLoads->Running()) || (FExtraction != nullptr && FExtraction->Running()) ||
+           (FContentSearch != nullptr && FContentSearch->Running());
 }
 
 TSearchController& TfrmMain::Search() const {
@@ -147,7 +152,8 @@ std::vector<IWindowHost::TArchiveEntries> TfrmMain::SelectedFiles() const {
 }
 
 const TDirectoryNode* TfrmMain::ListedFolder() const {
-    return Search().AllFolders() ? nullptr : SelectedNode();
+    // The entries a search in the contents found lie anywhere, as matches do.
+    return Search().AllFolders() || FListPane->Model().ShowsHits() ? nullptr : SelectedNode();
 }
 
 void TfrmMain::SetStatusText(const QString& text) {
@@ -190,6 +196,7 @@ void TfrmMain::WhenIdle(std::function<void()> action) {
     FAfterJob = std::move(action);
     FLoads->Cancel();
     FExtraction->Cancel();
+    FContentSearch->Cancel();
 }
 
 void TfrmMain::JobEnded() {
@@ -216,6 +223,7 @@ void TfrmMain::UpdateCommands() {
     for (QAction* action : {Selectedfile1, SelectedfilesasPNG1, Allfiles1, Verzeichnisentpacken2,
                             Verzeichnisentpacken1, Extracthere1, Extracthere2})
         action->setEnabled(idle);
+    if (Findinfiles1 != nullptr) Findinfiles1->setEnabled(idle);
     Erneutffnen1->menuAction()->setEnabled(FOpenAgainEnabled);
     // A choice of display that would stop a job half-way is not offered then.
     if (NameEncoding1 != nullptr) NameEncoding1->menuAction()->setEnabled(idle);

@@ -23,6 +23,7 @@ class QPushButton;
 class QStatusBar;
 class TArchive;
 class TBrowserSplitter;
+class TContentSearchController;
 class TExtractionController;
 class TFileListPane;
 class TLoadController;
@@ -77,7 +78,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
 
     // True from the end of a load that ran to its end until the next close.
     bool ArchiveLoaded() const { return FArchiveLoaded; }
-    // A load or an extraction is running.
+    // A load, an extraction or a search in the contents is running.
     bool Busy() const;
     QString StatusText() const { return FStatusText; }
     // The archive the commands act on (an empty one while none is loaded),
@@ -91,6 +92,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     TPreviewPane& PreviewPane() const { return *Preview; }
     TSearchController& Search() const;
     TExtractionController& Extraction() const { return *FExtraction; }
+    TContentSearchController& ContentSearch() const { return *FContentSearch; }
 
     // IWindowHost.
     QWidget& Window() override { return *this; }
@@ -140,6 +142,8 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     void SetUpRecentFiles();
     void SetUpPreview();
     void SetUpNameEncoding();
+    void SetUpContentSearch();
+    void Findinfiles1Click();
     void ConnectCommand(QAction* action, void (TfrmMain::*handler)());
     // Closes what is shown and loads `paths`, with `folders` each folder
     // among them standing for the archives below it; the recent files gain
@@ -182,6 +186,9 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     QAction* Allfiles1 = nullptr;
     QAction* Verzeichnisentpacken2 = nullptr;
     QAction* Extracthere1 = nullptr;
+    QMenu* Search1 = nullptr;
+    QAction* Filter1 = nullptr;
+    QAction* Findinfiles1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* Preview1 = nullptr;
     QMenu* NameEncoding1 = nullptr;
@@ -206,6 +213,7 @@ class TfrmMain final : public QMainWindow, public IWindowHost {
     bool FArchiveLoaded = false;
     TLoadController* FLoads = nullptr;
     TExtractionController* FExtraction = nullptr;
+    TContentSearchController* FContentSearch = nullptr;
     std::function<void()> FAfterJob;
     QString FStatusText;
     QString FLastOpenFile;

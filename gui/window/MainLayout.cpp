@@ -92,9 +92,6 @@ void TfrmMain::CreateComponents() {
     FTreePane->SetContextMenu(PopupMenu1);
     FListPane->SetContextMenu(PopupMenu2);
 
-    auto* focusFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    focusFilter->setContext(Qt::WindowShortcut);
-    connect(focusFilter, &QShortcut::activated, this, [this] { FListPane->FocusFilter(); });
     FListPane->LetShortcutsOf(*this);
 
     resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);

@@ -5,10 +5,12 @@
 #include "gui/preview/PreviewPane.h"
 #include "gui/preview/PreviewSettings.h"
 #include "gui/window/Command.h"
+#include "gui/window/ContentSearchController.h"
 #include "gui/window/FileListPane.h"
 #include "gui/window/Main.h"
 #include "gui/window/ViewParts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
@@ -112,5 +114,9 @@ void TfrmMain::PreviewSelectedEntry() {
         Preview->Clear();
         return;
     }
-    Preview->ShowEntry(archive.Reader().ArchivePath(), archive.Reader().Entry(index), archive.Names());
+    // A row a search in the contents found opens at its hit.
+    const int row = FListPane->View().currentIndex().row();
+    const bool hitRow = FListPane->Model().HitOf(row) && FListPane->Model().EntryIndex(row) == index;
+    const std::optional<TPreviewHit> hit = hitRow ? FContentSearch->HitOfRow(row) : std::nullopt;
+    Preview->ShowEntry(archive.Reader().ArchivePath(), archive.Reader().Entry(index), archive.Names(), hit);
 }

@@ -78,6 +78,10 @@ class TExtractDialogs final : public IDialogs {
         return Recorded.AskExistingFile(parent, path);
     }
     void OpenFolder(QWidget* parent, const QString& folder) override { Recorded.OpenFolder(parent, folder); }
+    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                               bool below) override {
+        return Recorded.AskFindInFiles(parent, last, below);
+    }
 
     guitest::TFakeDialogs Recorded;
     std::deque<QString> SaveAnswers, FolderAnswers;

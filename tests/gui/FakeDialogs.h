@@ -6,6 +6,9 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace guitest {
 
@@ -55,10 +58,21 @@ class TFakeDialogs final : public IDialogs {
     }
 
     void OpenFolder(QWidget*, const QString& folder) override { OpenedFolders << folder; }
+    // The next scripted answer; cancelled when none is left.
+    std::optional<TFindRequest> AskFindInFiles(QWidget*, const TFindRequest& last,
+                                               bool folderSelected) override {
+        FindStarts.push_back({last, folderSelected});
+        if (FindAnswers.empty()) return std::nullopt;
+        const std::optional<TFindRequest> answer = FindAnswers.front();
+        FindAnswers.pop_front();
+        return answer;
+    }
 
     std::deque<QString> OpenAnswers, SaveAnswers, FolderAnswers;
     std::deque<QStringList> OpenSeveralAnswers;
     std::deque<TExistingFileAnswer> ExistingAnswers;
+    std::deque<std::optional<TFindRequest>> FindAnswers;
+    std::vector<std::pair<TFindRequest, bool>> FindStarts;
     QStringList OpenFilters, OpenProposals, SaveProposals, FolderStarts, PlainMessages, ErrorMessages,
         ErrorDetails, ExistingFiles, OpenedFolders;
 };

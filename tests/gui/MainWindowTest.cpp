@@ -76,6 +76,10 @@ class TProbeDialogs final : public IDialogs {
         return Fake.AskExistingFile(parent, path);
     }
     void OpenFolder(QWidget* parent, const QString& folder) override { Fake.OpenFolder(parent, folder); }
+    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                               bool below) override {
+        return Fake.AskFindInFiles(parent, last, below);
+    }
 
     TFakeDialogs Fake;
     QStringList Commands;
@@ -200,8 +204,10 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
                                                       p.Verzeichnisentpacken2, p.Extracthere1}));
     EXPECT_EQ(p.PopupMenu2->actions(), (QList<QAction*>{p.Selectedfile1, p.SelectedfilesasPNG1}));
     EXPECT_EQ(p.PopupMenu1->actions(), (QList<QAction*>{p.Verzeichnisentpacken1, p.Extracthere2}));
-    EXPECT_EQ(p.MainMenu1->actions(), (QList<QAction*>{p.Datei1->menuAction(), p.Extract1->menuAction(),
-                                                       p.View1->menuAction(), p.Help1->menuAction()}));
+    EXPECT_EQ(p.MainMenu1->actions(),
+              (QList<QAction*>{p.Datei1->menuAction(), p.Extract1->menuAction(), p.Search1->menuAction(),
+                               p.View1->menuAction(), p.Help1->menuAction()}));
+    EXPECT_EQ(p.Search1->actions(), (QList<QAction*>{p.Filter1, p.Findinfiles1}));
     struct Item {
         QAction* Action;
         const char* Caption;
@@ -219,6 +225,9 @@ TEST_F(MainWindowTest, StartsEmptyWithItsComponentsAndCaptions) {
         {p.SelectedfilesasPNG1, "Selected files as PNG...", "", {}},
         {p.Extracthere1, "Extract here", "Strg+E", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {p.Extracthere2, "Extract here", "", {}},
+        {p.Filter1, "&Filter", "Strg+F", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {p.Findinfiles1, "Find in &files...", "Strg+Umschalt+F",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
         {p.About1, "&About...", "", {}},
     };
     for (const Item& item : items) {

@@ -387,8 +387,8 @@ TEST_F(PreviewWindowTest, AHitOpensThePreviewAtIt) {
     };
     ShowPane();
     for (const Case& c : cases) {
-        Pane().ShowEntry(path, reader.Entry(c.Entry), TNameCodec::For(ECodePage::Windows1252), c.Offset,
-                         c.Bytes);
+        Pane().ShowEntry(path, reader.Entry(c.Entry), TNameCodec::For(ECodePage::Windows1252),
+                         TPreviewHit{c.Offset, c.Bytes, c.Bytes});
         ASSERT_TRUE(WaitForPreview());
         EXPECT_EQ(Pane().SelectedText().toStdString(), c.Selected) << c.Entry << " at " << c.Offset;
         if (c.FirstRow != nullptr) {

@@ -76,6 +76,10 @@ class TWatchedDialogs final : public IDialogs {
         return Fake.AskExistingFile(parent, path);
     }
     void OpenFolder(QWidget* parent, const QString& folder) override { Fake.OpenFolder(parent, folder); }
+    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                               bool below) override {
+        return Fake.AskFindInFiles(parent, last, below);
+    }
 
     guitest::TFakeDialogs Fake;
     std::function<void()> OnError;

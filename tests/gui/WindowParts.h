@@ -64,6 +64,10 @@ struct TWindowParts {
     QAction* Allfiles1 = Find<QAction>("Allfiles1");
     QAction* Verzeichnisentpacken2 = Find<QAction>("Verzeichnisentpacken2");
     QAction* Extracthere1 = Find<QAction>("Extracthere1");
+    QMenu* Search1 = Find<QMenu>("Search1");
+    QAction* Filter1 = Find<QAction>("Filter1");
+    QAction* Findinfiles1 = Find<QAction>("Findinfiles1");
+    QPushButton* CancelSearch = Find<QPushButton>("CancelSearch");
     QMenu* View1 = Find<QMenu>("View1");
     QAction* Preview1 = Find<QAction>("Preview1");
     QMenu* NameEncoding1 = Find<QMenu>("NameEncoding1");
