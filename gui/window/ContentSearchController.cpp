@@ -138,7 +138,8 @@ void TContentSearchController::TakeFound() {
 void TContentSearchController::ShowProgress() {
     const std::uint64_t total = FJob->BytesTotal();
     const std::uint64_t percent = total == 0 ? 100 : FJob->BytesDone() * 100 / total;
-    FHost.SetStatusText(QStringLiteral("Searching... %1% (%2)").arg(percent).arg(FoundText(FFound)));
+    FStatus = QStringLiteral("Searching... %1% (%2)").arg(percent).arg(FoundText(FFound));
+    FHost.SetStatusText(FStatus);
 }
 
 void TContentSearchController::Finish() {
@@ -148,14 +149,11 @@ void TContentSearchController::Finish() {
     const std::unique_ptr<TContentSearchJob, TDeleteLater> job(FJob.release());
     FCancelButton.hide();
     FHost.JobsChanged();
-    if (job->Failed()) {
-        FHost.SetStatusText(FoundText(FFound));
-        FHost.ShowError(job->ErrorText(), job->ErrorDetail());
-    } else if (job->KillRequested()) {
-        FHost.SetStatusText(QStringLiteral("Search cancelled: ") + FoundText(FFound));
-    } else {
-        FHost.SetStatusText(FoundText(FFound));
-    }
+    FStatus = !job->Failed() && job->KillRequested()
+                  ? QStringLiteral("Search cancelled: ") + FoundText(FFound)
+                  : FoundText(FFound);
+    FHost.SetStatusText(FStatus);
+    if (job->Failed()) FHost.ShowError(job->ErrorText(), job->ErrorDetail());
     emit Ended();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/window/FindInFilesDialog.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,9 @@ class TContentSearchController final : public QObject {
     // The search stops after the block each thread is reading; the end comes
     // as usual.
     void Cancel();
+    // "N files found" once the last search has ended, with what ended it;
+    // its progress while it runs.
+    const QString& StatusText() const { return FStatus; }
     // The hit of the list's `row` while it shows what a search found.
     std::optional<TPreviewHit> HitOfRow(int row) const;
 
@@ -63,4 +67,5 @@ class TContentSearchController final : public QObject {
     // The lengths of the text found, for the preview.
     TPreviewHit FLengths;
     std::size_t FFound = 0;
+    QString FStatus;
 };

@@ -163,7 +163,9 @@ void TfrmMain::SetStatusText(const QString& text) {
 
 void TfrmMain::ShowFileCount() {
     const int selected = FListPane->SelectedCount();
-    SetStatusText(selected > 1 ? QStringLiteral("%1 files selected").arg(selected) : Search().StatusText());
+    if (selected > 1) return SetStatusText(QStringLiteral("%1 files selected").arg(selected));
+    // While the list shows what a search in the contents found, its count.
+    SetStatusText(FListPane->Model().ShowsHits() ? FContentSearch->StatusText() : Search().StatusText());
 }
 
 void TfrmMain::ShowExtractedTo(const QString& text, const QString& folder) {

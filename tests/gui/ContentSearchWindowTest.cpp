@@ -130,6 +130,7 @@ TEST_F(ContentSearchWindowTest, TextIsFoundInAnyCaseAndAsUtf16InEveryArchive) {
     EXPECT_EQ(Window->PreviewPane().SelectedText(), "HELLO");
     PreviewRow(QStringLiteral("readme.txt"));
     EXPECT_EQ(Window->PreviewPane().SelectedText(), "Hello");
+    EXPECT_EQ(Window->StatusText(), "2 files found") << "a row chosen keeps the count of what was found";
 
     // A row found extracts as any row does.
     PreviewRow(QStringLiteral("wide.txt"));
