@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace rcftest {
@@ -29,9 +30,8 @@ std::string NameTableBytes(const ArchiveDesc& desc) {
     return table;
 }
 
-} // namespace
-
-std::string Build(const ArchiveDesc& desc) {
+// The header without the name table's offset, and the directory.
+std::string HeaderAndDirectory(const ArchiveDesc& desc) {
     std::string out(60, '\0');
     std::copy(desc.Leading.begin(), desc.Leading.end(), out.begin());
     std::copy(desc.Middle.begin(), desc.Middle.end(), out.begin() + 48);
@@ -43,6 +43,24 @@ std::string Build(const ArchiveDesc& desc) {
         Put32(out, at + 4, record.Offset);
         Put32(out, at + 8, record.Size);
     }
+    return out;
+}
+
+// Files an entry of `size` bytes at `pos` in the layout of DescribeSimple and
+// moves `pos` behind it.
+void FileNext(ArchiveDesc& desc, std::uint64_t& pos, const std::string& name, std::uint32_t ident,
+              std::uint64_t size) {
+    if (pos > 0xFFFFFFFFull || size > 0xFFFFFFFFull) throw std::length_error("archive data past 4 GiB");
+    desc.Directory.push_back({ident, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(size)});
+    desc.Names.push_back(NameRecord::Of(name));
+    // At least one byte apart, so even empty entries keep distinct offsets.
+    pos += std::max<std::uint64_t>(size, 1);
+}
+
+} // namespace
+
+std::string Build(const ArchiveDesc& desc) {
+    std::string out = HeaderAndDirectory(desc);
     for (const auto& [pos, bytes] : desc.Blobs)
         PutBytes(out, pos, bytes);
     const std::uint64_t tablePos = desc.NameTableOffset.value_or(static_cast<std::uint32_t>(out.size()));
@@ -55,13 +73,8 @@ ArchiveDesc DescribeSimple(const std::vector<FileDescription>& files) {
     ArchiveDesc desc;
     std::uint64_t pos = 60 + 12 * static_cast<std::uint64_t>(files.size());
     for (const FileDescription& file : files) {
-        if (pos > 0xFFFFFFFFull) throw std::length_error("archive data past 4 GiB");
-        desc.Directory.push_back(
-            {file.Ident, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(file.Data.size())});
         desc.Blobs.emplace_back(pos, file.Data);
-        desc.Names.push_back(NameRecord::Of(file.Name));
-        // At least one byte apart, so even empty entries keep distinct offsets.
-        pos += std::max<std::uint64_t>(file.Data.size(), 1);
+        FileNext(desc, pos, file.Name, file.Ident, file.Data.size());
     }
     desc.NameTableOffset = static_cast<std::uint32_t>(pos);
     return desc;
@@ -69,6 +82,28 @@ ArchiveDesc DescribeSimple(const std::vector<FileDescription>& files) {
 
 std::string BuildSimple(const std::vector<FileDescription>& files) {
     return Build(DescribeSimple(files));
+}
+
+void WriteSimple(const std::string& path, const std::vector<std::string>& names,
+                 const std::function<std::string(std::size_t index)>& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ArchiveDesc desc;
+    std::uint64_t pos = 60 + 12 * static_cast<std::uint64_t>(names.size());
+    // The directory is known once the data are written; its place is kept.
+    out << std::string(pos, '\0');
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string bytes = data(index);
+        FileNext(desc, pos, names[index], 0, bytes.size());
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (bytes.empty()) out.put('\0');
+    }
+    const std::string table = NameTableBytes(desc);
+    out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    std::string head = HeaderAndDirectory(desc);
+    Put32(head, 44, static_cast<std::uint32_t>(pos));
+    out.seekp(0);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

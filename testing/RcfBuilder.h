@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +54,12 @@ struct FileDescription {
 // is files[i]; the name table follows the data.
 std::string BuildSimple(const std::vector<FileDescription>& files);
 ArchiveDesc DescribeSimple(const std::vector<FileDescription>& files);
+
+// The archive of BuildSimple with names[i] as entry i's name and data(i) as
+// its data, written straight to `path`: each entry's data are asked for in
+// turn and dropped once written, for archives too large to hold in memory.
+void WriteSimple(const std::string& path, const std::vector<std::string>& names,
+                 const std::function<std::string(std::size_t index)>& data);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
