@@ -17,6 +17,17 @@ void PrintTo(const TContentHit& hit, std::ostream* out) {
 
 namespace {
 
+// A query as the tables below give it: GCC 12 takes a std::string in a table
+// of aggregates for maybe uninitialised, so the text stays a pointer there.
+struct TQueryText {
+    const char* Pattern;
+    bool Hex;
+    bool IgnoreCase;
+    bool Utf16;
+
+    TContentQuery Make() const { return {Pattern, Hex, IgnoreCase, Utf16}; }
+};
+
 using rcftest::Utf16LeOfAscii;
 using THits = std::vector<TContentHit>;
 
@@ -124,7 +135,7 @@ TEST(ContentPattern, EncodesEachCharacterAsUtf16Le) {
 
 TEST(ContentPattern, TellsWhenOccurrencesMayOverlap) {
     struct TCase {
-        TContentQuery Query;
+        TQueryText Query;
         bool NeverOverlap;
     };
     const std::vector<TCase> cases = {
@@ -138,7 +149,7 @@ TEST(ContentPattern, TellsWhenOccurrencesMayOverlap) {
         {{"00 00", true, false, false}, false},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(TContentPattern::Compile(c.Query).OccurrencesNeverOverlap(), c.NeverOverlap)
+        EXPECT_EQ(TContentPattern::Compile(c.Query.Make()).OccurrencesNeverOverlap(), c.NeverOverlap)
             << c.Query.Pattern;
 }
 
@@ -155,7 +166,7 @@ TEST_F(ContentSearch, FindsEachKindOfPatternWhateverTheBlocksThreadsAndRanges) {
         std::string(40, '.') + "`x{ @X[ @x",
     });
     struct TCase {
-        TContentQuery Query;
+        TQueryText Query;
         THits Expected;
     };
     const std::vector<TCase> cases = {
@@ -188,7 +199,7 @@ TEST_F(ContentSearch, FindsEachKindOfPatternWhateverTheBlocksThreadsAndRanges) {
         {2, 3, 1},
     };
     for (const TCase& c : cases) {
-        const TContentPattern pattern = TContentPattern::Compile(c.Query);
+        const TContentPattern pattern = TContentPattern::Compile(c.Query.Make());
         EXPECT_EQ(Reference(pattern), c.Expected) << c.Query.Pattern;
         for (const TSetting& s : settings) {
             const THits hits = Search(pattern, {s.Jobs, s.BlockSize, s.RangeSize, nullptr, nullptr});
