@@ -74,7 +74,10 @@ struct TSamples {
         Reader.Open(Path);
     }
     TPreviewRequest Request(std::int64_t sample) const {
-        return {Path, Reader.Entry(static_cast<std::int32_t>(sample)), 0};
+        TPreviewRequest request;
+        request.ArchivePath = Path;
+        request.Entry = Reader.Entry(static_cast<std::int32_t>(sample));
+        return request;
     }
 };
 
