@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine and runs every test:
 #   0. the layering and format checks: no Qt header under core/ or cli/, and
 #      every source formatted as .clang-format says;
-#   1. the full build (core, window, command line) with warnings as errors;
+#   1. the full build (core, window, command line, benchmarks) with warnings
+#      as errors;
 #   2. the desktop files and the Debian package (scripts/check-desktop.sh on
 #      the full build and the package that scripts/package.sh makes), and the
 #      manual page describing every option of --help (scripts/check-manpage.sh);
@@ -31,7 +32,8 @@ fi
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 step "full build and tests"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON >/dev/null
+# The benchmarks are built too, so that they keep up with the code they time.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON -DVS_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test -j"$jobs" --timeout 600
 
