@@ -54,47 +54,8 @@ QString FromHost(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// The recording fake, with answers for the save and folder dialogs and a look
-// at the window when the error box comes up.
-class TExtractDialogs final : public IDialogs {
-  public:
-    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
-        return Recorded.OpenFiles(parent, filter, proposed);
-    }
-    QString SaveFile(QWidget* parent, const QString& fileName) override {
-        Recorded.SaveFile(parent, fileName);
-        return Next(SaveAnswers);
-    }
-    QString ChooseFolder(QWidget* parent, const QString& startFolder) override {
-        Recorded.ChooseFolder(parent, startFolder);
-        return Next(FolderAnswers);
-    }
-    void PlainMessage(QWidget* parent, const QString& text) override { Recorded.PlainMessage(parent, text); }
-    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
-        Recorded.ErrorMessage(parent, text, detail);
-        if (OnError) OnError();
-    }
-    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
-        return Recorded.AskExistingFile(parent, path);
-    }
-    void OpenFolder(QWidget* parent, const QString& folder) override { Recorded.OpenFolder(parent, folder); }
-    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
-                                               bool below) override {
-        return Recorded.AskFindInFiles(parent, last, below);
-    }
-
-    guitest::TFakeDialogs Recorded;
-    std::deque<QString> SaveAnswers, FolderAnswers;
-    std::function<void()> OnError;
-
-  private:
-    static QString Next(std::deque<QString>& answers) {
-        if (answers.empty()) return {};
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
+// The recording fake, with a look at the window when the error box comes up.
+using TExtractDialogs = guitest::TWatchingDialogs;
 
 // The threads a run of the window's commands writes on at most.
 unsigned Writers() {
@@ -139,7 +100,7 @@ class ExtractCommandsTest : public ::testing::Test {
     // Each entry holds its own archive name as data.
     void Open(const std::vector<std::string>& names) { OpenPath(WriteArchive(Dir, "sample.rcf", names)); }
     void OpenPath(const std::string& path) {
-        Dialogs->Recorded.OpenAnswers.push_back(FromHost(path));
+        Dialogs->Fake.OpenAnswers.push_back(FromHost(path));
         Parts->ffnen1->trigger();
         ASSERT_TRUE(guitest::WaitIdle(*Window));
         ASSERT_TRUE(Window->ArchiveLoaded());
@@ -181,7 +142,7 @@ class ExtractCommandsTest : public ::testing::Test {
     // Starts the command with the folder dialog answering `folder`; the run
     // goes on after this returns.
     void Start(QAction* command, const std::string& folder) {
-        Dialogs->FolderAnswers.push_back(FromHost(folder));
+        Dialogs->Fake.FolderAnswers.push_back(FromHost(folder));
         command->trigger();
     }
     // The command and the end of its run.
@@ -261,14 +222,14 @@ TEST_F(ExtractCommandsTest, EveryCommandWithoutAnArchiveShowsTheGuardOnly) {
         {"Extract here (tree menu)", [&] { Parts->Extracthere2->trigger(); }},
     };
     for (const Case& c : cases) {
-        Dialogs->Recorded.PlainMessages.clear();
+        Dialogs->Fake.PlainMessages.clear();
         c.Run();
-        EXPECT_EQ(Dialogs->Recorded.PlainMessages, QStringList{kNoArchive}) << c.What;
+        EXPECT_EQ(Dialogs->Fake.PlainMessages, QStringList{kNoArchive}) << c.What;
         EXPECT_FALSE(Window->Busy()) << c.What;
     }
-    EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.SaveProposals.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.FolderStarts.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
     EXPECT_FALSE(Parts->pnExtract->isVisible());
 }
 
@@ -278,10 +239,10 @@ TEST_F(ExtractCommandsTest, CancelledDialogsAndMissingSelectionsChangeNothing) {
     ASSERT_EQ(status, "2 files");
 
     Parts->Selectedfile1->trigger();
-    EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty()) << "no file selected: no dialog";
+    EXPECT_TRUE(Dialogs->Fake.SaveProposals.isEmpty()) << "no file selected: no dialog";
     Parts->tvDirectories->clearSelection();
     Parts->Verzeichnisentpacken2->trigger();
-    EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty()) << "no folder selected: no dialog";
+    EXPECT_TRUE(Dialogs->Fake.FolderStarts.isEmpty()) << "no folder selected: no dialog";
 
     SelectFolder("gfx");
     Parts->lvFiles->setCurrentIndex(FileItem("a.dds"));
@@ -289,13 +250,13 @@ TEST_F(ExtractCommandsTest, CancelledDialogsAndMissingSelectionsChangeNothing) {
         command->trigger();
         EXPECT_FALSE(Window->Busy()) << "a cancelled dialog starts no job";
     }
-    EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"a.dds"});
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 2);
+    EXPECT_EQ(Dialogs->Fake.SaveProposals, QStringList{"a.dds"});
+    EXPECT_EQ(Dialogs->Fake.FolderStarts.size(), 2);
     EXPECT_EQ(Window->StatusText(), status);
     EXPECT_FALSE(Parts->pnExtract->isVisible());
     EXPECT_TRUE(fs::is_empty(Out.Path()));
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
     EXPECT_EQ(States(ExtractionCommands()), QList<bool>(7, true));
 }
 
@@ -309,9 +270,9 @@ TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) 
     Parts->lvFiles->setCurrentIndex(FileItem("Übersicht.dds"));
 
     const std::string saved = Out.File("saved as.bin");
-    Dialogs->SaveAnswers.push_back(FromHost(saved));
+    Dialogs->Fake.SaveAnswers.push_back(FromHost(saved));
     Parts->Selectedfile1->trigger();
-    EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"Übersicht.dds"});
+    EXPECT_EQ(Dialogs->Fake.SaveProposals, QStringList{"Übersicht.dds"});
     EXPECT_EQ(Window->StatusText(), "Extracting data\\Übersicht.dds...") << "while it runs";
     EXPECT_FALSE(Parts->pnExtract->isVisible()) << "one file goes without the panel";
     ASSERT_TRUE(guitest::WaitIdle(*Window));
@@ -321,16 +282,16 @@ TEST_F(ExtractCommandsTest, SelectedFileIsWrittenByteForByteUnderTheChosenName) 
     // A double click asks the same; a file that cannot be created leaves the
     // status line with the command's text.
     const std::string unwritable = Out.File("missing/x.bin");
-    Dialogs->SaveAnswers.push_back(FromHost(unwritable));
+    Dialogs->Fake.SaveAnswers.push_back(FromHost(unwritable));
     DoubleClick(FileItem("Übersicht.dds"));
     ASSERT_TRUE(guitest::WaitIdle(*Window));
-    EXPECT_EQ(Dialogs->Recorded.SaveProposals, (QStringList{"Übersicht.dds", "Übersicht.dds"}));
-    EXPECT_EQ(Dialogs->Recorded.ErrorMessages,
+    EXPECT_EQ(Dialogs->Fake.SaveProposals, (QStringList{"Übersicht.dds", "Übersicht.dds"}));
+    EXPECT_EQ(Dialogs->Fake.ErrorMessages,
               QStringList{FromHost("Datei " + unwritable + " kann nicht erstellt werden.")});
     EXPECT_EQ(Window->StatusText(), "Extracting data\\Übersicht.dds...");
     EXPECT_FALSE(fs::exists(Out.File("missing")));
     EXPECT_FALSE(Parts->pnExtract->isVisible());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
 }
 
 // After a selected file the status line shows the list's count again, which
@@ -347,16 +308,16 @@ TEST_F(ExtractCommandsTest, AfterASelectedFileTheStatusShowsTheFilteredCount) {
     ASSERT_EQ(Window->StatusText(), "2 of 12 files");
 
     const std::string saved = Out.File("chosen.tga");
-    Dialogs->SaveAnswers.push_back(FromHost(saved));
+    Dialogs->Fake.SaveAnswers.push_back(FromHost(saved));
     DoubleClick(FileItem("dark wood.tga"));
-    EXPECT_EQ(Dialogs->Recorded.SaveProposals, QStringList{"dark wood.tga"});
+    EXPECT_EQ(Dialogs->Fake.SaveProposals, QStringList{"dark wood.tga"});
     EXPECT_EQ(Window->StatusText(), "Extracting art\\sub\\dark wood.tga...");
     ASSERT_TRUE(guitest::WaitIdle(*Window));
     EXPECT_EQ(Content(saved), "art\\sub\\dark wood.tga");
     EXPECT_EQ(Window->StatusText(), "2 of 12 files");
     EXPECT_EQ(ListNames(), matches) << "the list still shows the matches";
     EXPECT_TRUE(Window->Search().AllFolders());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, DirectoryRunShowsThePanelWithTheFileTotalAndEndsAtIt) {
@@ -388,8 +349,8 @@ TEST_F(ExtractCommandsTest, DirectoryRunShowsThePanelWithTheFileTotalAndEndsAtIt
     EXPECT_EQ(Content(Out.File("ui/g.dds")), "gfx\\ui\\g.dds");
     EXPECT_EQ(Content(Out.File("ui/icons/e.ico")), "gfx\\ui\\icons\\e.ico");
     EXPECT_EQ(FilesBelow(Out.Path()), 7u);
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 
     const QSize outer = Window->frameGeometry().size();
     EXPECT_EQ(Parts->pnExtract->geometry(),
@@ -449,8 +410,8 @@ TEST_F(ExtractCommandsTest, CancelStopsTheRunBeforeFurtherFilesAndTheNextRunGoes
                                                         : "top\\" + Parts->lbExtract->text()))
             << Parts->lbExtract->text().toStdString();
         EXPECT_FALSE(Parts->pnExtract->isVisible());
-        EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-        EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+        EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+        EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
         EXPECT_EQ(States(ExtractionCommands()), QList<bool>(7, true));
         RecordProperty(c.Command->objectName().toStdString() + "_written", static_cast<int>(written));
 
@@ -460,7 +421,7 @@ TEST_F(ExtractCommandsTest, CancelStopsTheRunBeforeFurtherFilesAndTheNextRunGoes
         EXPECT_EQ(ExpectWholeFiles(again.Path(), run, c.Prefix), 4000u);
         EXPECT_EQ(Parts->pbProgress->value(), 4000);
         EXPECT_FALSE(Parts->pnExtract->isVisible());
-        EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+        EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
     }
 }
 
@@ -475,7 +436,7 @@ TEST_F(ExtractCommandsTest, AnErrorHidesThePanelBeforeItsBoxAndKeepsEarlierFiles
         commandsBackAtError = Parts->Allfiles1->isEnabled() && !Window->Busy();
     };
     Extract(Parts->Allfiles1, Out.Path());
-    EXPECT_EQ(Dialogs->Recorded.ErrorMessages,
+    EXPECT_EQ(Dialogs->Fake.ErrorMessages,
               QStringList{FromHost("Datei " + Out.File("c.txt") + " kann nicht erstellt werden.")});
     EXPECT_FALSE(panelShownAtError);
     EXPECT_TRUE(commandsBackAtError);
@@ -484,7 +445,7 @@ TEST_F(ExtractCommandsTest, AnErrorHidesThePanelBeforeItsBoxAndKeepsEarlierFiles
     EXPECT_FALSE(fs::exists(Out.File("d.txt")));
     EXPECT_EQ(Parts->pbProgress->value(), 3);
     EXPECT_EQ(Window->StatusText(), "4 files");
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty()) << "a failed run is told by its error";
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty()) << "a failed run is told by its error";
 }
 
 // Each file that exists already is asked about once, with its path, while
@@ -531,10 +492,10 @@ TEST_F(ExtractCommandsTest, ExistingFilesAreAskedAboutAndEachAnswerIsCarriedOut)
         rcftest::TempDir out;
         rcftest::WriteBytes(out.File("a.txt"), "old a");
         rcftest::WriteBytes(out.File("b.txt"), "old b");
-        Dialogs->Recorded.ExistingFiles.clear();
-        Dialogs->Recorded.ExistingAnswers = c.Answers;
+        Dialogs->Fake.ExistingFiles.clear();
+        Dialogs->Fake.ExistingAnswers = c.Answers;
         Extract(Parts->Allfiles1, out.Path());
-        QStringList asked = Dialogs->Recorded.ExistingFiles;
+        QStringList asked = Dialogs->Fake.ExistingFiles;
         asked.sort();
         const QStringList both = {FromHost(out.File("a.txt")), FromHost(out.File("b.txt"))};
         ASSERT_EQ(asked.size(), c.Questions);
@@ -556,7 +517,7 @@ TEST_F(ExtractCommandsTest, ExistingFilesAreAskedAboutAndEachAnswerIsCarriedOut)
             EXPECT_EQ(Content(out.File("b.txt")), "old b");
             EXPECT_EQ(Content(out.File("b (2).txt")), "b.txt");
         }
-        EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+        EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
         EXPECT_FALSE(Parts->pnExtract->isVisible());
     }
 }
@@ -568,13 +529,13 @@ TEST_F(ExtractCommandsTest, CancelInTheQuestionStopsTheRun) {
     rcftest::TempDir out;
     fs::create_directories(out.File("only"));
     rcftest::WriteBytes(out.File("only/a.txt"), "old a");
-    Dialogs->Recorded.ExistingAnswers = {{std::nullopt, false}};
+    Dialogs->Fake.ExistingAnswers = {{std::nullopt, false}};
     Extract(Parts->Allfiles1, out.Path());
-    EXPECT_EQ(Dialogs->Recorded.ExistingFiles, QStringList{FromHost(out.File("only/a.txt"))});
+    EXPECT_EQ(Dialogs->Fake.ExistingFiles, QStringList{FromHost(out.File("only/a.txt"))});
     EXPECT_EQ(Content(out.File("only/a.txt")), "old a");
     EXPECT_EQ(FilesBelow(out.Path()), 1u);
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
     EXPECT_FALSE(Parts->pnExtract->isVisible());
 }
 
@@ -584,12 +545,12 @@ TEST_F(ExtractCommandsTest, TheErrorBoxGivesTheSystemsReasonBelowItsMessage) {
     Open({"plain\\a.txt"});
     rcftest::WriteBytes(Out.File("plain"), "a file where a folder is needed");
     Extract(Parts->Allfiles1, Out.Path());
-    ASSERT_EQ(Dialogs->Recorded.ErrorMessages.size(), 1);
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.first().startsWith(QStringLiteral("Datei ")))
-        << Dialogs->Recorded.ErrorMessages.first().toStdString();
-    ASSERT_EQ(Dialogs->Recorded.ErrorDetails.size(), 1);
-    EXPECT_TRUE(Dialogs->Recorded.ErrorDetails.first().contains(QStringLiteral("Not a directory")))
-        << Dialogs->Recorded.ErrorDetails.first().toStdString();
+    ASSERT_EQ(Dialogs->Fake.ErrorMessages.size(), 1);
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.first().startsWith(QStringLiteral("Datei ")))
+        << Dialogs->Fake.ErrorMessages.first().toStdString();
+    ASSERT_EQ(Dialogs->Fake.ErrorDetails.size(), 1);
+    EXPECT_TRUE(Dialogs->Fake.ErrorDetails.first().contains(QStringLiteral("Not a directory")))
+        << Dialogs->Fake.ErrorDetails.first().toStdString();
 }
 
 TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
@@ -597,8 +558,8 @@ TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
     const std::string dest = Out.File("dest");
     fs::create_directory(dest);
     Extract(Parts->Allfiles1, dest);
-    ASSERT_EQ(Dialogs->Recorded.PlainMessages.size(), 1);
-    const QString message = Dialogs->Recorded.PlainMessages.first();
+    ASSERT_EQ(Dialogs->Fake.PlainMessages.size(), 1);
+    const QString message = Dialogs->Fake.PlainMessages.first();
     const QString reason = QString::fromLatin1(RefusalText(TRefusal::ParentComponent));
     EXPECT_TRUE(message.contains("..\\evil.txt (" + reason + ")")) << message.toStdString();
     EXPECT_TRUE(message.contains("sub\\..\\..\\worse.txt (" + reason + ")")) << message.toStdString();
@@ -611,7 +572,7 @@ TEST_F(ExtractCommandsTest, PassedOverEntriesAreToldInOneMessage) {
     EXPECT_EQ(Parts->pbProgress->maximum(), 4);
     EXPECT_EQ(Parts->pbProgress->value(), 2) << "only written files are announced";
     EXPECT_FALSE(Parts->pnExtract->isVisible());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, FolderDialogOpensWhereTheLastRunWentWhileItExists) {
@@ -623,7 +584,7 @@ TEST_F(ExtractCommandsTest, FolderDialogOpensWhereTheLastRunWentWhileItExists) {
     Extract(Parts->Allfiles1, Out.Path());
     fs::remove_all(Out.Path());
     Parts->Allfiles1->trigger();
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts, (QStringList{"", FromHost(first), FromHost(first), ""}));
+    EXPECT_EQ(Dialogs->Fake.FolderStarts, (QStringList{"", FromHost(first), FromHost(first), ""}));
     EXPECT_EQ(Window->Extraction().LastFolder(), FromHost(Out.Path()));
     EXPECT_FALSE(Window->Busy());
 }
@@ -636,7 +597,7 @@ TEST_F(ExtractCommandsTest, TheLastDestinationIsKeptForTheNextStart) {
     StartWindow();
     Open({"a.txt"});
     Parts->Verzeichnisentpacken2->trigger();
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts, QStringList{FromHost(kept)});
+    EXPECT_EQ(Dialogs->Fake.FolderStarts, QStringList{FromHost(kept)});
     EXPECT_EQ(Window->Extraction().LastFolder(), FromHost(kept));
 }
 
@@ -660,7 +621,7 @@ TEST_F(ExtractCommandsTest, ExtractHereWritesIntoANewFolderBesideTheArchive) {
     EXPECT_EQ(Window->StatusText(), "3 files extracted to " + FromHost(first));
     ASSERT_TRUE(Parts->OpenFolder->isVisible());
     QTest::mouseClick(Parts->OpenFolder, Qt::LeftButton);
-    EXPECT_EQ(Dialogs->Recorded.OpenedFolders, QStringList{FromHost(first)});
+    EXPECT_EQ(Dialogs->Fake.OpenedFolders, QStringList{FromHost(first)});
 
     SelectFolder("d");
     Parts->Extracthere2->trigger();
@@ -671,14 +632,14 @@ TEST_F(ExtractCommandsTest, ExtractHereWritesIntoANewFolderBesideTheArchive) {
     EXPECT_EQ(FilesBelow(first), 3u) << "the earlier folder is left alone";
     EXPECT_EQ(Window->StatusText(), "2 files extracted to " + FromHost(second));
     QTest::mouseClick(Parts->OpenFolder, Qt::LeftButton);
-    EXPECT_EQ(Dialogs->Recorded.OpenedFolders, (QStringList{FromHost(first), FromHost(second)}));
+    EXPECT_EQ(Dialogs->Fake.OpenedFolders, (QStringList{FromHost(first), FromHost(second)}));
 
-    EXPECT_TRUE(Dialogs->Recorded.FolderStarts.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.FolderStarts.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
     // The folder dialog opens there next.
     Parts->Allfiles1->trigger();
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts, QStringList{FromHost(second)});
+    EXPECT_EQ(Dialogs->Fake.FolderStarts, QStringList{FromHost(second)});
     // A new archive leaves the button to the next run.
     Open({"x.txt"});
     EXPECT_FALSE(Parts->OpenFolder->isVisible());
@@ -702,14 +663,14 @@ TEST_F(ExtractCommandsTest, WhileARunGoesOnTheExtractionCommandsWait) {
     Parts->lvFiles->setCurrentIndex(FileItem("f3"));
     DoubleClick(FileItem("f3"));
     ASSERT_TRUE(Window->Busy());
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 1);
-    EXPECT_TRUE(Dialogs->Recorded.SaveProposals.isEmpty());
+    EXPECT_EQ(Dialogs->Fake.FolderStarts.size(), 1);
+    EXPECT_TRUE(Dialogs->Fake.SaveProposals.isEmpty());
     ASSERT_TRUE(guitest::WaitIdle(*Window));
 
     EXPECT_EQ(Content(Out.File("e/g.txt")), "e\\g.txt") << "the run went on to the end";
     EXPECT_EQ(FilesBelow(Out.Path()), 4u);
     EXPECT_EQ(States(ExtractionCommands()), before);
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
 }
 
 // Open during a run stops the run first; the archive it reads stays open
@@ -720,7 +681,7 @@ TEST_F(ExtractCommandsTest, OpenDuringARunStopsItAndThenLoads) {
     const std::string next = WriteArchive(Dir, "next.rcf", {"n1", "n2", "n3"});
     Start(Parts->Allfiles1, Out.Path());
     ASSERT_TRUE(SomeFileAppears(Out.Path()));
-    Dialogs->Recorded.OpenAnswers.push_back(FromHost(next));
+    Dialogs->Fake.OpenAnswers.push_back(FromHost(next));
     Parts->ffnen1->trigger();
     const std::size_t atTheOpen = FilesBelow(Out.Path());
     EXPECT_TRUE(Window->Busy());
@@ -731,8 +692,8 @@ TEST_F(ExtractCommandsTest, OpenDuringARunStopsItAndThenLoads) {
     EXPECT_EQ(Window->TreePane().Model().index(0, 0).data().toString(), "next.rcf");
     EXPECT_LE(ExpectWholeFiles(Out.Path(), run, ""), atTheOpen + Writers()) << "stopped at the Open";
     EXPECT_FALSE(Parts->pnExtract->isVisible());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, ClosingDuringARunStopsItAndClosesAfterwards) {
@@ -748,8 +709,8 @@ TEST_F(ExtractCommandsTest, ClosingDuringARunStopsItAndClosesAfterwards) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 30000)) << "then the window closes";
     EXPECT_LE(ExpectWholeFiles(Out.Path(), run, ""), atTheClose + Writers()) << "stopped at the close";
     EXPECT_FALSE(Parts->pnExtract->isVisible());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 }
 
 TEST_F(ExtractCommandsTest, PanelIsCentredOnTheOuterSizeHalvedTowardZero) {
@@ -793,7 +754,7 @@ TEST_F(ExtractCommandsTest, PanelControlsSitAtTheirFixedPlaces) {
     Parts->btCancel->click();
     EXPECT_FALSE(Window->Busy());
     EXPECT_FALSE(Parts->pnExtract->isVisible());
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
 
     // A run after that click goes through.
     Open({"a.txt", "b.txt"});
@@ -975,11 +936,11 @@ TEST_F(SelectionCommandsTest, SelectedFilesAreWrittenWhereTheirFolderExtractionP
         SCOPED_TRACE(c.Name);
         const std::string destination = Out.File(c.Name);
         fs::create_directory(destination);
-        Dialogs->Recorded.SaveProposals.clear();
-        Dialogs->Recorded.FolderStarts.clear();
-        Dialogs->SaveAnswers = {FromHost(destination + "/saved.bin")};
-        Dialogs->FolderAnswers.clear();
-        if (!c.CancelFolder) Dialogs->FolderAnswers.push_back(FromHost(destination));
+        Dialogs->Fake.SaveProposals.clear();
+        Dialogs->Fake.FolderStarts.clear();
+        Dialogs->Fake.SaveAnswers = {FromHost(destination + "/saved.bin")};
+        Dialogs->Fake.FolderAnswers.clear();
+        if (!c.CancelFolder) Dialogs->Fake.FolderAnswers.push_back(FromHost(destination));
 
         ShowList(c.Folder, c.Filter);
         Select(c.Selecting);
@@ -994,8 +955,8 @@ TEST_F(SelectionCommandsTest, SelectedFilesAreWrittenWhereTheirFolderExtractionP
         const bool panel = c.FolderDialogs > 0 && !c.CancelFolder;
         EXPECT_EQ(Parts->pnExtract->isVisible(), panel) << "several files go with the panel and its Cancel";
         ASSERT_TRUE(guitest::WaitIdle(*Window));
-        EXPECT_EQ(Dialogs->Recorded.SaveProposals.size(), c.SaveDialogs);
-        EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), c.FolderDialogs);
+        EXPECT_EQ(Dialogs->Fake.SaveProposals.size(), c.SaveDialogs);
+        EXPECT_EQ(Dialogs->Fake.FolderStarts.size(), c.FolderDialogs);
         EXPECT_EQ(WrittenBelow(destination), c.Written);
         if (panel) {
             EXPECT_EQ(Parts->pbProgress->maximum(), static_cast<int>(c.Written.size()));
@@ -1004,8 +965,8 @@ TEST_F(SelectionCommandsTest, SelectedFilesAreWrittenWhereTheirFolderExtractionP
                   static_cast<int>(c.Selecting.Clicks.size()) + c.Selecting.ShiftDowns)
             << "the selection stays as it was";
     }
-    EXPECT_TRUE(Dialogs->Recorded.PlainMessages.isEmpty());
-    EXPECT_TRUE(Dialogs->Recorded.ErrorMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.PlainMessages.isEmpty());
+    EXPECT_TRUE(Dialogs->Fake.ErrorMessages.isEmpty());
 }
 
 TEST_F(SelectionCommandsTest, ExistingFilesOfASelectionAreAskedAbout) {
@@ -1016,7 +977,7 @@ TEST_F(SelectionCommandsTest, ExistingFilesOfASelectionAreAskedAbout) {
     // No answer left: the question's Cancel stops the run.
     Start(Parts->Selectedfile1, Out.Path());
     ASSERT_TRUE(guitest::WaitIdle(*Window));
-    EXPECT_EQ(Dialogs->Recorded.ExistingFiles, QStringList{FromHost(Out.File("stone.dds"))});
+    EXPECT_EQ(Dialogs->Fake.ExistingFiles, QStringList{FromHost(Out.File("stone.dds"))});
     EXPECT_EQ(Content(Out.File("stone.dds")), "old");
 }
 
@@ -1026,10 +987,10 @@ TEST_F(SelectionCommandsTest, CtrlAWithTheListFocusedStillExtractsAllFiles) {
     Select({{{"wood.dds", Qt::NoModifier}}});
     Window->FileListPane().FocusList();
     ASSERT_TRUE(Parts->lvFiles->hasFocus());
-    Dialogs->FolderAnswers.push_back(FromHost(Out.Path()));
+    Dialogs->Fake.FolderAnswers.push_back(FromHost(Out.Path()));
     QTest::keyClick(Parts->lvFiles, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(guitest::WaitIdle(*Window));
-    EXPECT_EQ(Dialogs->Recorded.FolderStarts.size(), 1);
+    EXPECT_EQ(Dialogs->Fake.FolderStarts.size(), 1);
     EXPECT_EQ(Window->FileListPane().SelectedCount(), 1) << "the list's own select-all did not run";
     std::map<std::string, std::string> all;
     for (const std::string& name : kSelectionArchive)

@@ -77,4 +77,36 @@ class TFakeDialogs final : public IDialogs {
         ErrorDetails, ExistingFiles, OpenedFolders;
 };
 
+// For fakes that watch the window at some dialog: every dialog goes to Fake,
+// which answers and records it; OnError runs once the error box is recorded,
+// while the window is as the error left it.
+class TWatchingDialogs : public IDialogs {
+  public:
+    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
+        return Fake.OpenFiles(parent, filter, proposed);
+    }
+    QString SaveFile(QWidget* parent, const QString& fileName) override {
+        return Fake.SaveFile(parent, fileName);
+    }
+    QString ChooseFolder(QWidget* parent, const QString& startFolder) override {
+        return Fake.ChooseFolder(parent, startFolder);
+    }
+    void PlainMessage(QWidget* parent, const QString& text) override { Fake.PlainMessage(parent, text); }
+    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
+        Fake.ErrorMessage(parent, text, detail);
+        if (OnError) OnError();
+    }
+    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
+        return Fake.AskExistingFile(parent, path);
+    }
+    void OpenFolder(QWidget* parent, const QString& folder) override { Fake.OpenFolder(parent, folder); }
+    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
+                                               bool below) override {
+        return Fake.AskFindInFiles(parent, last, below);
+    }
+
+    TFakeDialogs Fake;
+    std::function<void()> OnError;
+};
+
 } // namespace guitest

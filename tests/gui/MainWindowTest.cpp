@@ -41,6 +41,7 @@ namespace {
 
 using browsertest::WriteArchive;
 using guitest::TFakeDialogs;
+using guitest::TWatchingDialogs;
 using guitest::TWindowParts;
 
 [[maybe_unused]] auto* const kQtEnvironment =
@@ -50,38 +51,25 @@ using guitest::TWindowParts;
 // opens first: "save NAME" for the save dialog proposing NAME, "folder" for
 // the folder dialog. A failure set is thrown from the next of those two, as
 // an error inside a command would be.
-class TProbeDialogs final : public IDialogs {
+class TProbeDialogs final : public TWatchingDialogs {
   public:
     enum class EFailure { None, CoreError, OutOfMemory, Unknown };
 
-    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
-        return Fake.OpenFiles(parent, filter, proposed);
-    }
     QString SaveFile(QWidget* parent, const QString& fileName) override {
         Commands << QStringLiteral("save ") + fileName;
         Fail();
-        return Fake.SaveFile(parent, fileName);
+        return TWatchingDialogs::SaveFile(parent, fileName);
     }
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override {
         Commands << QStringLiteral("folder");
         Fail();
-        return Fake.ChooseFolder(parent, startFolder);
+        return TWatchingDialogs::ChooseFolder(parent, startFolder);
     }
-    void PlainMessage(QWidget* parent, const QString& text) override { Fake.PlainMessage(parent, text); }
     void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
         if (StatusNow) StatusesAtError << StatusNow();
-        Fake.ErrorMessage(parent, text, detail);
-    }
-    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
-        return Fake.AskExistingFile(parent, path);
-    }
-    void OpenFolder(QWidget* parent, const QString& folder) override { Fake.OpenFolder(parent, folder); }
-    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
-                                               bool below) override {
-        return Fake.AskFindInFiles(parent, last, below);
+        TWatchingDialogs::ErrorMessage(parent, text, detail);
     }
 
-    TFakeDialogs Fake;
     QStringList Commands;
     EFailure Failure = EFailure::None;
     // The status line as it is while each error box shows.

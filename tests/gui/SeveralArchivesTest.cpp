@@ -56,34 +56,7 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
 }
 
 // The fake dialogs, with a look at the window each time the error box comes up.
-class TWatchedDialogs final : public IDialogs {
-  public:
-    QStringList OpenFiles(QWidget* parent, const QString& filter, const QString& proposed) override {
-        return Fake.OpenFiles(parent, filter, proposed);
-    }
-    QString SaveFile(QWidget* parent, const QString& fileName) override {
-        return Fake.SaveFile(parent, fileName);
-    }
-    QString ChooseFolder(QWidget* parent, const QString& startFolder) override {
-        return Fake.ChooseFolder(parent, startFolder);
-    }
-    void PlainMessage(QWidget* parent, const QString& text) override { Fake.PlainMessage(parent, text); }
-    void ErrorMessage(QWidget* parent, const QString& text, const QString& detail) override {
-        if (OnError) OnError();
-        Fake.ErrorMessage(parent, text, detail);
-    }
-    TExistingFileAnswer AskExistingFile(QWidget* parent, const QString& path) override {
-        return Fake.AskExistingFile(parent, path);
-    }
-    void OpenFolder(QWidget* parent, const QString& folder) override { Fake.OpenFolder(parent, folder); }
-    std::optional<TFindRequest> AskFindInFiles(QWidget* parent, const TFindRequest& last,
-                                               bool below) override {
-        return Fake.AskFindInFiles(parent, last, below);
-    }
-
-    guitest::TFakeDialogs Fake;
-    std::function<void()> OnError;
-};
+using TWatchedDialogs = guitest::TWatchingDialogs;
 
 class SeveralArchivesTest : public ::testing::Test {
   protected:
