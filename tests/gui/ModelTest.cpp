@@ -59,6 +59,18 @@ QStringList Lines(const TDirectoryTreeModel& model, const QModelIndex& parent = 
     return lines;
 }
 
+// The list's rows as "cell|cell|...|archive position" lines.
+QStringList CellsAndArchive(const TFileListModel& model) {
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(u'|') + "|" + QString::number(model.ArchiveOf(row));
+    }
+    return rows;
+}
+
 TEST_F(ModelTest, TreeModelShowsAWholeTreeAndChangesItInOneReset) {
     TModelComplaints complaints;
     TDirectoryTreeModel model;
@@ -153,15 +165,8 @@ TEST_F(ModelTest, ListModelShowsTheMatchesOfSeveralArchivesWithTheirArchive) {
     model.ShowAcrossArchives(archives);
     ASSERT_EQ(model.columnCount(), 4);
     EXPECT_EQ(model.headerData(TFileListModel::ArchiveColumn, Qt::Horizontal).toString(), "Archiv");
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        rows << cells.join(u'|') + "|" + QString::number(model.ArchiveOf(row));
-    }
-    EXPECT_EQ(rows, (QStringList{"b.dat|5||first.rcf|0", "a.dat|7|d\\|first.rcf|0",
-                                 "a.dat|7|e\\|second.rcf|1", "c.dat|5||second.rcf|1"}));
+    EXPECT_EQ(CellsAndArchive(model), (QStringList{"b.dat|5||first.rcf|0", "a.dat|7|d\\|first.rcf|0",
+                                                   "a.dat|7|e\\|second.rcf|1", "c.dat|5||second.rcf|1"}));
     // The same entry index names another file in each archive.
     EXPECT_EQ(model.RowOf(1, 0), 0);
     EXPECT_EQ(model.RowOf(1, 1), 2);
@@ -197,15 +202,9 @@ TEST_F(ModelTest, ListModelShowsContentHitsAsTheyCome) {
     model.AddHits(1, {{0, 5, 1}});
     model.AddHits(0, {});
     EXPECT_EQ(inserted.count(), 3) << "rows are inserted, never reset";
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        rows << cells.join(u'|') + "|" + QString::number(model.ArchiveOf(row));
-    }
-    EXPECT_EQ(rows, (QStringList{"b.dat|5||first.rcf|0|1|0", "a.dat|7|d\\|first.rcf|7|2|0",
-                                 "x.txt|5||second.rcf|40|3|1", "c.dat|5||second.rcf|5|1|1"}));
+    EXPECT_EQ(CellsAndArchive(model),
+              (QStringList{"b.dat|5||first.rcf|0|1|0", "a.dat|7|d\\|first.rcf|7|2|0",
+                           "x.txt|5||second.rcf|40|3|1", "c.dat|5||second.rcf|5|1|1"}));
     EXPECT_EQ(model.HitOf(1)->FirstOffset, 7u);
     EXPECT_EQ(model.HitOf(2)->Index, 2);
     EXPECT_FALSE(model.HitOf(4).has_value());
