@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test:
-#   0. the layering and format checks: no Qt header under core/ or cli/, and
-#      every source formatted as .clang-format says;
+#   0. the layering and format checks: no Qt header under core/ or cli/, no
+#      system header outside core/platform, and every source formatted as
+#      .clang-format says;
 #   1. the full build (core, window, command line) with warnings as errors;
 #   2. the desktop files and the Debian package (scripts/check-desktop.sh on
 #      the full build and the package that scripts/package.sh makes), and the
@@ -26,6 +27,13 @@ step() { printf '\n=== %s\n' "$*"; }
 step "layering and format"
 if grep -rnE '#\s*include\s*[<"]Q' core cli; then
   echo "core/ and cli/ must not include Qt headers" >&2; exit 1
+fi
+# What the core and the command line ask of the operating system goes through
+# core/platform, which alone includes the system's headers.
+system_headers='unistd|fcntl|sys/[a-z_/]+|linux/[a-z_/0-9]+|windows|winbase|winioctl|io|signal|csignal|spawn|dirent|poll|termios|pthread|dlfcn|locale\.h|pwd|grp|libgen'
+if grep -rnE "#\s*include\s*<(${system_headers})\.?h?>" core cli --include='*.h' --include='*.cpp' \
+    | grep -v '^core/platform/'; then
+  echo "only core/platform may include system headers" >&2; exit 1
 fi
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
