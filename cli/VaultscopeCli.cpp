@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
                  "code page --encoding names (Windows-1252 unless given) and shown as UTF-8 with their "
                  "backslashes; names typed on the command line are taken as UTF-8.",
                  kProgramName);
+    // Options start with "-" on every system: on Windows a path may start
+    // with "/". Subcommands take this from the program when they are added.
+    app.allow_windows_style_options(false);
     app.footer(kExitCodes);
     app.set_version_flag("--version", std::string(kProgramName) + " " + kProgramVersion);
     app.require_subcommand(1);
@@ -221,7 +225,10 @@ int main(int argc, char** argv) {
                           "duplicate name, not only its first few");
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        // CLI11 takes them last first.
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return static_cast<int>(TExitCode::Ok);

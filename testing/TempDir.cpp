@@ -1,18 +1,36 @@
 #include "testing/TempDir.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace rcftest {
 
+namespace {
+
+// Names tried before giving up: another process taking each of them in turn
+// is no longer chance.
+constexpr int kMostAttempts = 100;
+
+} // namespace
+
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaultscope-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = buffer.data();
+    // A name no other folder has, made by the exclusive create of the folder
+    // itself; "/"-separated, as every path of the tests.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        const std::filesystem::path path = base / (std::string("vaultscope-test-") + suffix);
+        if (std::filesystem::create_directory(path)) {
+            FPath = path.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

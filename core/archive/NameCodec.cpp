@@ -1,7 +1,9 @@
 #include "core/archive/NameCodec.h"
 
+#if VS_WITH_ICU
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -117,6 +119,7 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& bytes) {
 
 namespace {
 
+#if VS_WITH_ICU
 // What ICU makes of `bytes` as one character: its code point, or nullopt with
 // `consumed` telling how many bytes ICU counts as the faulty sequence (0 when
 // the bytes are only the start of a character).
@@ -173,6 +176,8 @@ class TIcuConverter {
     UConverter* FConverter = nullptr;
 };
 
+#endif
+
 const char* IcuName(ECodePage page) {
     switch (page) {
     case ECodePage::Windows1250:
@@ -196,11 +201,13 @@ const char* IcuName(ECodePage page) {
     }
 }
 
+#if VS_WITH_ICU
 // ICU stands in U+001A or U+FFFD for some bytes without reporting an error;
 // a control character other than what the byte itself is, is no mapping.
 bool IsSubstitute(char32_t codePoint, unsigned byte) {
     return codePoint == 0xFFFD || (codePoint == 0x1A && byte != 0x1A);
 }
+#endif
 
 char HexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0x0F];
@@ -217,6 +224,7 @@ TNameCodec::TNameCodec(ECodePage page) : FPage(page) {
         for (unsigned byte = 0; byte < 0x80; ++byte)
             FSingle[byte] = byte;
     } else {
+#if VS_WITH_ICU
         TIcuConverter converter(IcuName(page));
         bool anyLead = false;
         for (unsigned byte = 0; byte < 256; ++byte) {
@@ -248,6 +256,11 @@ TNameCodec::TNameCodec(ECodePage page) : FPage(page) {
                 }
             }
         }
+#else
+        // A build without ICU (the Windows one, until the tables are built
+        // in) knows Windows-1252 and UTF-8 alone.
+        throw std::runtime_error(std::string("no converter for ") + IcuName(page));
+#endif
     }
     for (unsigned byte = 255;; --byte) { // downwards, so a code point keeps its lowest byte
         if (FSingle[byte] != kUnmapped && FSingle[byte] != kLead)

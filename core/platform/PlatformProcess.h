@@ -1,12 +1,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the command line asks of the system about its own process.
 
 // Lets the process hold as many handles open as it may, for the folders an
 // extraction keeps open.
 void RaiseOpenHandleLimit();
+
+// The program's arguments after its name, in UTF-8: `argv` as given on
+// POSIX; on Windows the wide command line's, as `argv` is in the ANSI code
+// page there.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // The process's id, as text for names of files.
 std::string ProcessIdText();

@@ -17,6 +17,10 @@ void RaiseOpenHandleLimit() {
     (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
 std::string ProcessIdText() {
     return std::to_string(::getpid());
 }

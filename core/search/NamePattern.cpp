@@ -2,7 +2,9 @@
 
 #include "core/archive/NameCodec.h"
 
+#if VS_WITH_ICU
 #include <unicode/uchar.h>
+#endif
 
 #include <bit>
 #include <cstring>
@@ -66,6 +68,7 @@ TFoldTable FoldTableOf(const TNameCodec& names) {
     for (unsigned byte = 'A'; byte <= 'Z'; ++byte)
         fold[byte] = static_cast<unsigned char>(byte + 0x20);
     if (!IsSingleByte(names.CodePage())) return fold; // ASCII only
+#if VS_WITH_ICU
     // A letter folds to its lower case when the page holds that as one byte
     // outside ASCII, so that no letter of the page folds into ASCII.
     std::string lower;
@@ -80,6 +83,7 @@ TFoldTable FoldTableOf(const TNameCodec& names) {
         if (names.Encode(utf8, lower) && lower.size() == 1 && static_cast<unsigned char>(lower[0]) >= 0x80)
             fold[byte] = static_cast<unsigned char>(lower[0]);
     }
+#endif
     return fold;
 }
 
