@@ -1,4 +1,5 @@
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@ namespace {
 
 using clitest::Pattern;
 using clitest::RunCli;
+#ifndef _WIN32
 using clitest::RunCliOnTerminal;
+#endif
 using clitest::TArchiveDir;
 using Contents = std::map<std::string, std::string>;
 
@@ -127,7 +130,7 @@ TEST(Extract, AFailureEndsTheRunNamingTheFileAndTheSystemsReason) {
     const std::string dest = dir.Path("out");
     const auto run = RunCli({"extract", "--jobs", "1", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "vaultscope-cli: " + dest + "/x/y: Not a directory\n");
+    EXPECT_EQ(run.Err, "vaultscope-cli: " + dest + "/x/y: " + rcftest::NotAFolderReason() + "\n");
     EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}}));
 }
 
@@ -141,12 +144,15 @@ TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
         EXPECT_EQ(run.ExitCode, 3);
         EXPECT_EQ(run.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
                            "#1 \"x\\y\": " +
-                               dest + "/x/y: Not a directory\n" + "#3 \"x\\w\": " + dest +
-                               "/x/w: Not a directory\n");
+                               dest + "/x/y: " + rcftest::NotAFolderReason() + "\n" + "#3 \"x\\w\": " + dest +
+                               "/x/w: " + rcftest::NotAFolderReason() + "\n");
         EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
     }
 }
 
+#ifndef _WIN32
+// The console of Windows cannot be held by a test under Wine, whose pseudo
+// consoles pass nothing on.
 TEST(Extract, ProgressBarOnlyOnATerminalAndNotWithQuiet) {
     TArchiveDir dir(kFiles);
     // One thread, so that the first file drawn is the first entry.
@@ -192,5 +198,6 @@ TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOr
         EXPECT_LT(first, second) << run.Err;
     }
 }
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/Version.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(Usage, UnreadableArchivesFailWithTheSystemsReasonOrTheReadersMessage) {
     };
     const std::vector<TCase> cases = {
         {missing, missing + ": No such file or directory"},
-        {dir.Path(""), dir.Path("") + ": Is a directory"}, // a folder
+        {dir.Path(""), dir.Path("") + ": " + rcftest::IsAFolderReason()}, // a folder
         {dir.Path("negative.rcf"), "Fehler bei Bereichspr\u00fcfung"},
         {dir.Path("short.rcf"), "Stream-Lesefehler"},
     };
