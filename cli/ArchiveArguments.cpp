@@ -28,7 +28,7 @@ bool CollectArchives(const std::string& folder, std::vector<std::string>& archiv
         // Links to files count as the files; links to folders are not followed,
         // so that no loop of links makes the walk endless.
         if (HasArchiveExtension(it->path()) && it->is_regular_file(typeError))
-            archives.push_back(it->path().string());
+            archives.push_back(it->path().generic_string());
     }
     if (!error) return true;
     ShowMessage(folder + ": " + error.message());

@@ -3,6 +3,7 @@
 #include "cli/NameEncoding.h"
 #include "cli/NameMatch.h"
 #include "core/Version.h"
+#include "core/platform/PlatformConsole.h"
 #include "core/platform/PlatformProcess.h"
 
 #include <CLI/CLI.hpp>
@@ -52,6 +53,7 @@ int UsageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     RaiseOpenHandleLimit();
+    UseBinaryStandardStreams();
     CLI::App app("Looks into RCF archives and extracts them, byte for byte. Archive names are read in the "
                  "code page --encoding names (Windows-1252 unless given) and shown as UTF-8 with their "
                  "backslashes; names typed on the command line are taken as UTF-8.",

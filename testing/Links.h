@@ -11,6 +11,10 @@ namespace rcftest {
 // a link can always be made.
 bool MakeSymbolicLink(const std::string& target, const std::string& at, bool folder);
 
+// Whether MakeSymbolicLink makes links to files and to folders here: always
+// on POSIX; on Windows as the user's rights and the system allow.
+bool SystemMakesLinks();
+
 // Why a test of links did not run, for GTEST_SKIP.
 inline constexpr const char* kNoLinksHere = "this system makes neither symbolic links nor junctions";
 

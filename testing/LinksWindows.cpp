@@ -1,5 +1,7 @@
 #include "testing/Links.h"
 
+#include "testing/TempDir.h"
+
 #include <cstring>
 #include <vector>
 #include <windows.h>
@@ -66,6 +68,15 @@ bool MakeSymbolicLink(const std::string& target, const std::string& at, bool fol
     if (::CreateSymbolicLinkW(wideAt.c_str(), wideTarget.c_str(), flags) != 0 && IsReparsePoint(wideAt))
         return true;
     return folder && MakeJunction(wideTarget, wideAt) && IsReparsePoint(wideAt);
+}
+
+bool SystemMakesLinks() {
+    static const bool makes = [] {
+        const TempDir probe;
+        return MakeSymbolicLink(probe.Path(), probe.File("folder"), true) &&
+               MakeSymbolicLink(probe.File("missing"), probe.File("file"), false);
+    }();
+    return makes;
 }
 
 } // namespace rcftest

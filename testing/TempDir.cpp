@@ -1,5 +1,7 @@
 #include "testing/TempDir.h"
 
+#include "testing/FolderEntries.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -33,15 +35,26 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-TempDir::~TempDir() {
+namespace {
+
+// Removes everything below `folder` and then the folder itself, making what
+// tests left read-only removable on the way; by FolderEntries, which lists
+// names with a colon on Windows as well.
+void RemoveTree(const std::string& path) {
     std::error_code ignored;
-    // Tests may leave read-only files or folders behind; make them removable.
-    for (auto it = std::filesystem::recursive_directory_iterator(FPath, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(FPath, ignored);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        for (const std::string& name : FolderEntries(path))
+            RemoveTree(path + "/" + name);
+    std::filesystem::remove(path, ignored);
+}
+
+} // namespace
+
+TempDir::~TempDir() {
+    RemoveTree(FPath);
 }
 
 } // namespace rcftest

@@ -5,6 +5,7 @@
 #include "core/platform/PlatformFolders.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -86,8 +87,21 @@ int TDestinationFolder::Remember(std::string chain, int handle, bool madeByRun) 
         FIndex.erase(std::string_view(oldest.Chain));
         FCache.pop_back();
     }
-    FCache.push_front({std::move(chain), handle, madeByRun});
-    FIndex.emplace(std::string_view(FCache.front().Chain), FCache.begin());
+    try {
+        FCache.push_front({std::move(chain), handle, madeByRun});
+    } catch (...) {
+        // A handle that is not kept is closed: on Windows a folder held open
+        // cannot be removed.
+        CloseDescriptor(handle);
+        throw;
+    }
+    try {
+        FIndex.emplace(std::string_view(FCache.front().Chain), FCache.begin());
+    } catch (...) {
+        CloseDescriptor(handle);
+        FCache.pop_front();
+        throw;
+    }
     return handle;
 }
 
@@ -152,12 +166,12 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
             break;
         }
     }
-    int owned = -1;    // the step's own handle, closed when the next one is open
+    // The step's own handle, closed when the next one is open, and on every
+    // way out but the one that keeps it: on Windows a folder held open cannot
+    // be removed.
+    std::unique_ptr<int, void (*)(int*)> owned(nullptr, [](int* handle) { CloseDescriptor(*handle); });
+    int ownedHandle = -1;
     bool made = false; // the current component by this call
-    auto release = [&owned] {
-        if (owned >= 0) CloseDescriptor(owned);
-        owned = -1;
-    };
     while (start <= chain.size()) {
         std::size_t end = chain.find('/', start);
         if (end == std::string_view::npos) end = chain.size();
@@ -166,17 +180,17 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
         // stands there when it is opened is what gets used, and a link fails.
         const TFolderMaking making = MakeFolderIn(at, component);
         made = making == TFolderMaking::Made;
-        if (making == TFolderMaking::Failed) {
-            release();
-            return {TOpenEnd::Failed, -1};
-        }
+        if (making == TFolderMaking::Failed) return {TOpenEnd::Failed, -1};
         const TFolderHandle next = OpenFolderBeneath(at, component);
-        release();
+        owned.reset();
         if (next.End == TFolderOpening::SymbolicLink) return {TOpenEnd::SymbolicLink, -1};
         if (next.End != TFolderOpening::Opened) return {TOpenEnd::Failed, -1};
-        at = owned = next.Handle;
+        ownedHandle = next.Handle;
+        owned.reset(&ownedHandle);
+        at = next.Handle;
         start = end + 1;
     }
-    owned = -1;
-    return {TOpenEnd::Opened, Remember(std::string(chain), at, made)};
+    std::string whole(chain);
+    (void)owned.release();
+    return {TOpenEnd::Opened, Remember(std::move(whole), at, made)};
 }

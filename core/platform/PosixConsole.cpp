@@ -3,6 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+void UseBinaryStandardStreams() {
+    // POSIX streams are bytes already.
+}
+
 bool IsTerminal(int handle) {
     return ::isatty(handle) == 1;
 }

@@ -2,6 +2,15 @@
 
 #include "core/platform/WindowsHandles.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+void UseBinaryStandardStreams() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
 bool IsTerminal(int handle) {
     // _isatty says yes to the NUL device as well; only a console has a mode.
     DWORD mode = 0;

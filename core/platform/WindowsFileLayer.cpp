@@ -23,6 +23,9 @@ constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 // Others may go on reading and writing the archive, but not rename, replace
 // or delete it while it is open.
 constexpr DWORD kArchiveSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// The most UTF-16 units of one name.
+constexpr std::size_t kLongestWideName = 255;
+
 // Everything for a file that is only looked at.
 constexpr DWORD kAnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -113,7 +116,12 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 int MakeFolder(const std::string& path) {
-    return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0 ? 0 : static_cast<int>(::GetLastError());
+    const std::wstring wide = WidePath(path);
+    // The system's limit of one name, told as such also where the file
+    // system below answers otherwise (Wine's says the path is missing).
+    const std::size_t nameStart = wide.find_last_of(L'\\') + 1;
+    if (wide.size() - nameStart > kLongestWideName) return ERROR_FILENAME_EXCED_RANGE;
+    return ::CreateDirectoryW(wide.c_str(), nullptr) != 0 ? 0 : static_cast<int>(::GetLastError());
 }
 
 bool IsFolder(const std::string& path) {

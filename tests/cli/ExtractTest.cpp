@@ -1,3 +1,4 @@
+#include "testing/Links.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/core/SystemReasons.h"
 #include "tests/core/extract/ExtractFixture.h"
@@ -94,6 +95,7 @@ TEST(Extract, AnUnknownFolderWritesNothing) {
 }
 
 TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     TArchiveDir dir({{"..\\escape.txt", "x", 0},
                      {"ok\\inside.txt", "ok", 0},
                      {"a\\..\\..\\up.txt", "x", 0},
@@ -102,7 +104,7 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
                      {"last.txt", "last", 0}});
     const std::string dest = dir.Path("sandbox/out");
     std::filesystem::create_directories(dest);
-    std::filesystem::create_directory_symlink(dir.Path("sandbox"), dest + "/link");
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(dir.Path("sandbox"), dest + "/link", true));
 
     const auto run = RunCli({"extract", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 3);

@@ -35,35 +35,35 @@ TEST(Grep, PrintsEachEntryWithAHitInItsFormAndExitsAsGrep) {
         int Exit;
         std::string Out;
     };
-    const std::vector<TCase> cases = {
-        {{"health"},
-         0,
-         a + "readme.txt:20\n" + a + "scripts\\player.lua:7\n" + a + "text\\Caf\u00e9.txt:5\n"},
-        {{"-i", "HEALTH"},
-         0,
-         a + "readme.txt:8\n" + a + "scripts\\player.lua:7\n" + a + "text\\Caf\u00e9.txt:5\n"},
-        {{"-c", "health"},
-         0,
-         a + "readme.txt:1\n" + a + "scripts\\player.lua:2\n" + a + "text\\Caf\u00e9.txt:1\n"},
-        {{"-l", "-i", "health"},
-         0,
-         a + "readme.txt\n" + a + "scripts\\player.lua\n" + a + "text\\Caf\u00e9.txt\n"},
-        {{"--utf16", "Health"}, 0, a + "readme.txt:8\n" + a + "ui\\strings.bin:2\n"},
-        {{"--utf16", "-i", "-c", "health"},
-         0,
-         a + "readme.txt:2\n" + a + "scripts\\player.lua:2\n" + a + "ui\\strings.bin:1\n" + a +
-             "text\\Caf\u00e9.txt:1\n"},
-        {{"--hex", "ca fe BABE"}, 0, a + "text\\Caf\u00e9.txt:0\n"},
-        {{"--hex", "ff"}, 0, a + "ui\\strings.bin:14\n"},
-        {{"--match", "*.lua", "-c", "health"}, 0, a + "scripts\\player.lua:2\n"},
-        {{"-m", "*.txt", "-m", "ui/*", "-l", "--utf16", "Health"},
-         0,
-         a + "readme.txt\n" + a + "ui\\strings.bin\n"},
-        // the entry name in the code page asked for
-        {{"--encoding", "windows-1251", "-l", "--hex", "CAFE"}, 0, a + "text\\Caf\u0439.txt\n"},
-        {{"--jobs", "1", "-l", "player_"}, 0, a + "scripts\\player.lua\n"},
-        {{"nowhere"}, 1, ""},
-        {{"--match", "*.bin", "health"}, 1, ""},
+    const std::vector<TCase> cases =
+    { {{"health"}, 0, a + "readme.txt:20\n" + a + "scripts\\player.lua:7\n" + a + "text\\Caf\u00e9.txt:5\n"},
+      {{"-i", "HEALTH"},
+       0,
+       a + "readme.txt:8\n" + a + "scripts\\player.lua:7\n" + a + "text\\Caf\u00e9.txt:5\n"},
+      {{"-c", "health"},
+       0,
+       a + "readme.txt:1\n" + a + "scripts\\player.lua:2\n" + a + "text\\Caf\u00e9.txt:1\n"},
+      {{"-l", "-i", "health"},
+       0,
+       a + "readme.txt\n" + a + "scripts\\player.lua\n" + a + "text\\Caf\u00e9.txt\n"},
+      {{"--utf16", "Health"}, 0, a + "readme.txt:8\n" + a + "ui\\strings.bin:2\n"},
+      {{"--utf16", "-i", "-c", "health"},
+       0,
+       a + "readme.txt:2\n" + a + "scripts\\player.lua:2\n" + a + "ui\\strings.bin:1\n" + a +
+           "text\\Caf\u00e9.txt:1\n"},
+      {{"--hex", "ca fe BABE"}, 0, a + "text\\Caf\u00e9.txt:0\n"},
+      {{"--hex", "ff"}, 0, a + "ui\\strings.bin:14\n"},
+      {{"--match", "*.lua", "-c", "health"}, 0, a + "scripts\\player.lua:2\n"},
+      {{"-m", "*.txt", "-m", "ui/*", "-l", "--utf16", "Health"},
+       0,
+       a + "readme.txt\n" + a + "ui\\strings.bin\n"},
+#if VS_WITH_ICU
+      // the entry name in the code page asked for
+      {{"--encoding", "windows-1251", "-l", "--hex", "CAFE"}, 0, a + "text\\Caf\u0439.txt\n"},
+#endif
+      {{"--jobs", "1", "-l", "player_"}, 0, a + "scripts\\player.lua\n"},
+      {{"nowhere"}, 1, ""},
+      {{"--match", "*.bin", "health"}, 1, ""},
     };
     for (const TCase& c : cases) {
         const auto run = RunCli(GrepArgs(c.Options, dir.Archive()));

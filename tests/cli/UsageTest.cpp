@@ -75,7 +75,7 @@ TEST(Usage, UnreadableArchivesFailWithTheSystemsReasonOrTheReadersMessage) {
         std::string Message;
     };
     const std::vector<TCase> cases = {
-        {missing, missing + ": No such file or directory"},
+        {missing, missing + ": " + rcftest::MissingReason()},
         {dir.Path(""), dir.Path("") + ": " + rcftest::IsAFolderReason()}, // a folder
         {dir.Path("negative.rcf"), "Fehler bei Bereichspr\u00fcfung"},
         {dir.Path("short.rcf"), "Stream-Lesefehler"},

@@ -25,6 +25,9 @@ inline std::string IsAFolderReason() {
 inline std::string NameTooLongReason() {
     return SystemReason(ERROR_FILENAME_EXCED_RANGE);
 }
+inline std::string MissingReason() {
+    return SystemReason(ERROR_FILE_NOT_FOUND);
+}
 #else
 inline std::string NotAFolderReason() {
     return "Not a directory";
@@ -34,6 +37,9 @@ inline std::string IsAFolderReason() {
 }
 inline std::string NameTooLongReason() {
     return "File name too long";
+}
+inline std::string MissingReason() {
+    return "No such file or directory";
 }
 #endif
 

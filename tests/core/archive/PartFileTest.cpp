@@ -43,12 +43,18 @@ void PrepareCase(const std::string& what, const std::string& folder) {
     if (what == "a folder") fs::create_directory(at);
 }
 
-// The cases of links, where the system makes links.
-bool PrepareLink(const std::string& what, const std::string& folder, const std::string& outside) {
+bool IsLinkCase(const std::string& what) {
+    return what == "a link to a file outside" || what == "a dangling link";
+}
+
+void PrepareLink(const std::string& what, const std::string& folder, const std::string& outside) {
     const std::string at = folder + "/name";
-    if (what == "a link to a file outside") return rcftest::MakeSymbolicLink(outside, at, false);
-    if (what == "a dangling link") return rcftest::MakeSymbolicLink(outside + ".missing", at, false);
-    return true;
+    if (what == "a link to a file outside") {
+        EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, at, false));
+    }
+    if (what == "a dangling link") {
+        EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + ".missing", at, false));
+    }
 }
 
 // What extraction does at a name it may replace: a look at what stands there,
@@ -81,11 +87,12 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
         const std::string outside = temp.File("outside.txt");
         fs::create_directory(folder);
         rcftest::WriteBytes(outside, kOld);
-        PrepareCase(c.What, folder);
-        if (!PrepareLink(c.What, folder, outside)) {
+        if (IsLinkCase(c.What) && !rcftest::SystemMakesLinks()) {
             unmade += std::string(c.What) + "; ";
             continue;
         }
+        PrepareCase(c.What, folder);
+        PrepareLink(c.What, folder, outside);
         const std::string at = folder + "/name";
         std::optional<TFile> protect;
         if (std::string(c.What) == "the protected file") protect = TFile::OpenRead(at);

@@ -106,7 +106,10 @@ TEST_F(ReaderExtract, RefusesToOverwriteTheOpenArchiveByAnyName) {
     const std::string dotted = dir.Path() + "/./test.rcf";
     std::vector<std::string> targets = {path, dir.File("hard.rcf"), dotted};
     // Where the system makes no links (Wine), the other names still count.
-    if (rcftest::MakeSymbolicLink(path, dir.File("link.rcf"), false)) targets.push_back(dir.File("link.rcf"));
+    if (rcftest::SystemMakesLinks()) {
+        ASSERT_TRUE(rcftest::MakeSymbolicLink(path, dir.File("link.rcf"), false));
+        targets.push_back(dir.File("link.rcf"));
+    }
     for (const std::string& target : targets) {
         EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, target); }),
                   "Datei " + target + " kann nicht erstellt werden");

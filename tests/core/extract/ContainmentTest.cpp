@@ -1,4 +1,5 @@
 #include "core/extract/ExtractEngine.h"
+#include "testing/Links.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,7 @@ TEST(Containment, PassedOverEntriesAreNotAnnouncedSoAStopCountsOnlyWrittenFiles)
 }
 
 TEST(Containment, ExistingLinksBelowTheDestinationAreNeverFollowed) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     TOpenArchive archive({{"link\\x.txt", "0", 0},
                           {"file.txt", "1", 0},
                           {"dangling", "2", 0},
@@ -116,10 +118,10 @@ TEST(Containment, ExistingLinksBelowTheDestinationAreNeverFollowed) {
     fs::create_directories(outside);
     rcftest::WriteBytes(outside + "/target.txt", "keep");
     fs::create_directories(archive.Target("out/inner"));
-    fs::create_directory_symlink(outside, archive.Target("out/link"));
-    fs::create_symlink(outside + "/target.txt", archive.Target("out/file.txt"));
-    fs::create_symlink(outside + "/new.txt", archive.Target("out/dangling"));
-    fs::create_directory_symlink(outside, archive.Target("out/inner/deep"));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, archive.Target("out/link"), true));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + "/target.txt", archive.Target("out/file.txt"), false));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + "/new.txt", archive.Target("out/dangling"), false));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, archive.Target("out/inner/deep"), true));
 
     TRecorder recorder;
     TExtractReport report;

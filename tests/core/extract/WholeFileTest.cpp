@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -565,6 +569,19 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
         }
 }
 
+#ifdef _WIN32
+TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrorCode) {
+    // The system's English texts without their full stop and line break.
+    EXPECT_EQ(SystemReason(ERROR_ACCESS_DENIED), "Access denied");
+    EXPECT_EQ(SystemReason(0), "");
+    EXPECT_EQ(EWriteError(ERROR_DISK_FULL).what(), std::string("Stream-Schreibfehler"));
+    EXPECT_NE(EWriteError(ERROR_DISK_FULL).Reason(), "");
+    EXPECT_EQ(EWriteError(ERROR_DISK_FULL).Reason().find('\n'), std::string::npos);
+    EXPECT_EQ(EFCreateError("x/y", ERROR_ACCESS_DENIED).Path(), "x/y");
+    EXPECT_EQ(EFCreateError("x/y", ERROR_ACCESS_DENIED).Reason(), "Access denied");
+    EXPECT_EQ(EReadError().Reason(), "");
+}
+#else
 TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrno) {
     EXPECT_EQ(SystemReason(ENOSPC), "No space left on device");
     EXPECT_EQ(SystemReason(EROFS), "Read-only file system");
@@ -575,5 +592,6 @@ TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrno) {
     EXPECT_EQ(EFCreateError("x/y", EACCES).Reason(), "Permission denied");
     EXPECT_EQ(EReadError().Reason(), "");
 }
+#endif
 
 } // namespace

@@ -60,6 +60,8 @@ TEST(TextPreviewTest, DecodesByByteOrderMarkElseByCodePage) {
         EXPECT_EQ(DecodeText(c.Bytes, TCodePage::Windows1252), c.Utf8) << c.What;
 }
 
+#if VS_WITH_ICU
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST(TextPreviewTest, TextWithoutAMarkIsDecodedInTheGivenCodePage) {
     struct Case {
         ECodePage Page;
@@ -82,6 +84,7 @@ TEST(TextPreviewTest, TextWithoutAMarkIsDecodedInTheGivenCodePage) {
         EXPECT_EQ(DecodeText(c.Bytes, c.Page), c.Utf8) << CodePageKey(c.Page) << " " << c.Utf8;
     EXPECT_EQ(DecodeText("\x80"), "\u20AC") << "Windows-1252 unless told";
 }
+#endif
 
 TEST(TextPreviewTest, HexRowsShowOffsetBytesAndText) {
     EXPECT_EQ(HexRows("", 0), "");

@@ -42,7 +42,10 @@ TEST(FolderBeneath, EachPathBelowTheHeldFolderIsOpenedOrRefusedAsWhatItIs) {
     fs::create_directories(in + "/a/b");
     fs::create_directories(temp.File("outside/b"));
     rcftest::WriteBytes(in + "/file", "x");
-    const bool links = rcftest::MakeSymbolicLink(temp.File("outside"), in + "/link", true);
+    const bool links = rcftest::SystemMakesLinks();
+    if (links) {
+        ASSERT_TRUE(rcftest::MakeSymbolicLink(temp.File("outside"), in + "/link", true));
+    }
     std::vector<TBeneathCase> cases = {
         {"", TFolderOpening::Opened},         {"a", TFolderOpening::Opened},
         {"a/b", TFolderOpening::Opened},      {"a//./b/", TFolderOpening::Opened},
@@ -77,8 +80,8 @@ TEST(FolderBeneath, FoldersAreMadeOnceAndLinksToldFromWhatTheyLeadTo) {
     EXPECT_FALSE(IsLinkIn(folder.Get(), "new"));
     EXPECT_FALSE(IsLinkIn(folder.Get(), "missing"));
     EXPECT_FALSE(IsLinkIn(folder.Get(), ""));
-    if (!rcftest::MakeSymbolicLink(temp.File("new"), temp.File("link"), true))
-        GTEST_SKIP() << rcftest::kNoLinksHere;
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
+    ASSERT_TRUE(rcftest::MakeSymbolicLink(temp.File("new"), temp.File("link"), true));
     EXPECT_TRUE(IsLinkIn(folder.Get(), "link"));
 }
 

@@ -298,6 +298,8 @@ TEST_F(ArchiveTest, CancelAtAPumpLeavesNothingLoaded) {
     EXPECT_EQ(Root().Children.size(), 20u) << "a cancelled load leaves nothing in the way of the next";
 }
 
+#if VS_WITH_ICU
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 // Another thread may read the names from the opening on: it must learn of it
 // before anything is filed, and be stopped while the names are still there.
 TEST_F(ArchiveTest, TellsWhenTheReaderOpensAndBeforeItCloses) {
@@ -327,6 +329,7 @@ TEST_F(ArchiveTest, TellsWhenTheReaderOpensAndBeforeItCloses) {
     EXPECT_EQ(View.ReaderEvents, (Strings{"closing e\\5", "closing nothing"}))
         << "a file that cannot be opened is never reported open";
 }
+#endif
 
 TEST_F(ArchiveTest, FailedOpenLeavesNothingLoaded) {
     Load(Write({"a\\1", "b\\2"}));
@@ -392,6 +395,8 @@ TEST_F(ArchiveTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
 const std::string kSource = "\x83\x5C\x81\x5B\x83\x58";
 const std::string kShow = "\x95\x5C\x8E\xA6.txt";
 
+#if VS_WITH_ICU
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST_F(ArchiveTest, ShiftJisNamesSplitOnlyOnSeparatorCharacters) {
     Archive.SetCodePage(ECodePage::ShiftJis);
     Load(Write({kSource + "\\" + kShow, kSource + "\\x.txt", "\x83\x5C.txt"}));
@@ -448,6 +453,7 @@ TEST_F(ArchiveTest, CodePageSetWithoutAnArchiveHoldsForTheNextLoads) {
     EXPECT_EQ(Archive.Names().CodePage(), ECodePage::ShiftJis);
     EXPECT_EQ(Texts(Root()), (Strings{kSource}));
 }
+#endif
 
 TEST_F(ArchiveTest, NoCodePageChangeFromInsideTheLoadingPump) {
     const std::string path = Write({"a\\1", "b\\2"});

@@ -48,6 +48,8 @@ TEST(NameRules, StripDirectoryCutsAtLastBackslashOnly) {
         EXPECT_EQ(StripDirectory(name), stripped) << name;
 }
 
+#if VS_WITH_ICU
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 // With a codec, a backslash byte that is the second byte of a character (ソ is
 // 83 5C in Shift-JIS, 功 is A5 5C in Big5) is part of its component; where
 // every 0x5C separates, the codec gives what the byte rules give.
@@ -78,6 +80,7 @@ TEST(NameRules, CodecRulesSplitOnlyOnSeparatorCharacters) {
             << CodePageKey(c.page) << " " << codec.Text(c.name);
     }
 }
+#endif
 
 TEST(NameRules, PathFileNameSplitsAtSlashBackslashOrColon) {
     const Pairs cases = {{"/tmp/x/data.rcf", "data.rcf"},
@@ -120,6 +123,8 @@ TEST(ForceDirectoryNode, BuildsChainOnceAndReusesIt) {
     EXPECT_FALSE(c->Entries) << "nodes are made without a list";
 }
 
+#if VS_WITH_ICU
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST(ForceDirectoryNode, CodecSplitsOnlyOnSeparatorCharacters) {
     const TNameCodec& sjis = TNameCodec::For(ECodePage::ShiftJis);
     TDirectoryNode root;
@@ -139,6 +144,7 @@ TEST(ForceDirectoryNode, CodecSplitsOnlyOnSeparatorCharacters) {
     EXPECT_EQ(cut->Text, "");
     EXPECT_EQ(cut->Parent->Text, "\x95");
 }
+#endif
 
 TEST(ForceDirectoryNode, EmptyComponentsBecomeNodesWithEmptyText) {
     TDirectoryNode root;
