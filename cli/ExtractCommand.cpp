@@ -256,7 +256,7 @@ TExitCode ExtractEach(const std::vector<TNamePattern>& patterns, const TExtractO
     for (const std::string& path : arguments.Archives) {
         if (TStopRequests::Caught() != 0) break;
         const std::string destination =
-            (std::filesystem::path(options.Destination) / folderNames.Next(path)).string();
+            (std::filesystem::path(options.Destination) / folderNames.Next(path)).generic_string();
         const TMessagePrefix prefix = several ? path + ": " : std::string();
         const TExitCode status =
             RunGuarded([&] { return ExtractArchive(path, destination, patterns, options, prefix, written); },

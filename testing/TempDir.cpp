@@ -1,6 +1,7 @@
 #include "testing/TempDir.h"
 
 #include "testing/FolderEntries.h"
+#include "testing/Utf8Path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,13 +43,14 @@ namespace {
 // names with a colon on Windows as well.
 void RemoveTree(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+    const std::filesystem::path host = Utf8Path(path);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                  ignored);
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ignored);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(host, ignored);
     if (std::filesystem::is_directory(status))
         for (const std::string& name : FolderEntries(path))
             RemoveTree(path + "/" + name);
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(host, ignored);
 }
 
 } // namespace

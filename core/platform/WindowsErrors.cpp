@@ -4,6 +4,14 @@
 
 #include <string_view>
 
+namespace {
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which mingw-w64's headers do not name, and
+// whose text not every system has (Wine's has not).
+constexpr int kDirectoryNotSupported = 336;
+
+} // namespace
+
 std::string SystemReason(int error) {
     if (error == 0) return {};
     // The system's own text in English, whatever the user's language, as
@@ -13,7 +21,10 @@ std::string SystemReason(int error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
         reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    if (length == 0 || text == nullptr) return "Windows error " + std::to_string(error);
+    if (length == 0 || text == nullptr) {
+        if (error == kDirectoryNotSupported) return "An operation is not supported on a directory";
+        return "Windows error " + std::to_string(error);
+    }
     std::wstring_view reason(text, length);
     // The texts end in a full stop and a line break, which a reason shown
     // after a path does not.
@@ -35,11 +46,6 @@ void ClearSystemError() {
 
 const int kErrorExists = ERROR_ALREADY_EXISTS;
 const int kErrorNameTooLong = ERROR_FILENAME_EXCED_RANGE;
-namespace {
-// ERROR_DIRECTORY_NOT_SUPPORTED, which mingw-w64's headers do not name.
-constexpr int kDirectoryNotSupported = 336;
-} // namespace
-
 const int kErrorIsFolder = kDirectoryNotSupported;
 
 bool IsExistsError(int error) {

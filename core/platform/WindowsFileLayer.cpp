@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <io.h>
 #include <limits>
+#include <new>
 
 // The file layer on Windows. A file's identity is its volume's serial number
 // and its file index; the archive is held open without FILE_SHARE_DELETE, so
@@ -136,7 +137,12 @@ bool IsPathSeparator(char c) {
 TFile TFile::OpenRead(const std::string& path) {
     TOwnedHandle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, kArchiveSharing, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.IsValid()) throw EFOpenError(path, LastSystemError());
+    if (!handle.IsValid()) {
+        const int error = LastSystemError();
+        // Windows opens no folder as a file and says so as for any file it
+        // may not open.
+        throw EFOpenError(path, error == ERROR_ACCESS_DENIED && IsFolder(path) ? kErrorIsFolder : error);
+    }
     TIdentity identity;
     if (!IdentityOf(handle.Get(), identity)) throw EFOpenError(path, LastSystemError());
     // A device or a pipe is nothing a reader can use.
@@ -192,7 +198,12 @@ std::size_t TFile::ReadAt(void* buffer, std::size_t count, std::uint64_t positio
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         DWORD got = 0;
         const auto wanted = static_cast<DWORD>(std::min(count - done, kMostPerCall));
-        if (::ReadFile(system, out + done, wanted, &got, &at) == 0 || got == 0) break;
+        if (::ReadFile(system, out + done, wanted, &got, &at) == 0) {
+            // The end of the file is no failure, as on POSIX.
+            if (::GetLastError() == ERROR_HANDLE_EOF) ::SetLastError(ERROR_SUCCESS);
+            break;
+        }
+        if (got == 0) break;
         done += got;
     }
     return done;
@@ -205,7 +216,11 @@ TPartFile TPartFile::CreateIn(int folder, const std::string& shownPath) {
         std::string name = TPartFile::NextTemporaryName();
         const std::wstring path = PartPath(folder, name);
         if (path.empty()) throw EFCreateError(shownPath, LastSystemError());
-        TOwnedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        // DELETE, so that Discard removes it through its handle, which asks
+        // for no memory; shared for DELETE, so that it moves to its final
+        // name while the handle stays open for that.
+        TOwnedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
         if (handle.IsValid()) {
             const int descriptor = DescriptorOver(handle.Release());
@@ -222,17 +237,33 @@ TPartFile TPartFile::CreateIn(int folder, const std::string& shownPath) {
 }
 
 void TPartFile::Discard() {
+    // Also when memory has run out: the destructor gets here.
+    if (FFile.IsOpen() && !FName.empty()) {
+        FILE_DISPOSITION_INFO gone{TRUE};
+        if (::SetFileInformationByHandle(SystemHandle(FFile.Handle()), FileDispositionInfo, &gone,
+                                         sizeof gone) != 0) {
+            FFile.Close();
+            FName.clear();
+            return;
+        }
+    }
     FFile.Close();
     if (FName.empty()) return;
-    (void)::DeleteFileW(PartPath(FFolder, FName).c_str());
+    try {
+        (void)::DeleteFileW(PartPath(FFolder, FName).c_str());
+    } catch (const std::bad_alloc&) {
+        // Without memory for its path the name stays: nothing can be asked
+        // of the system about it.
+    }
     FName.clear();
 }
 
 bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPath) {
-    // A file open for writing cannot be moved; every byte is in by now.
-    FFile.Close();
-    if (::MoveFileExW(PartPath(FFolder, FName).c_str(), PathIn(FFolder, name).c_str(), 0) != 0) {
+    const std::wstring from = PartPath(FFolder, FName);
+    const std::wstring to = PathIn(FFolder, name);
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0) != 0) {
         FName.clear();
+        FFile.Close();
         return true;
     }
     const int error = LastSystemError();
@@ -241,13 +272,14 @@ bool TPartFile::PlaceIfFree(const std::string& name, const std::string& shownPat
 }
 
 void TPartFile::PlaceReplacing(const std::string& name, const std::string& shownPath) {
-    FFile.Close();
+    const std::wstring from = PartPath(FFolder, FName);
+    const std::wstring to = PathIn(FFolder, name);
     // The name is replaced, never the file it named: a hard link's other
     // names keep their bytes.
-    if (::MoveFileExW(PartPath(FFolder, FName).c_str(), PathIn(FFolder, name).c_str(),
-                      MOVEFILE_REPLACE_EXISTING) == 0)
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0)
         throw EFCreateError(shownPath, LastSystemError());
     FName.clear();
+    FFile.Close();
 }
 
 TReplaceable CheckReplaceable(int folder, const std::string& name, const std::string& shownPath,

@@ -38,8 +38,12 @@ const std::vector<THostileCase> kHostile = {
     {"sub\\..", TRefusal::ParentComponent, ""},
     {std::string("nul\0/../../x.txt", 16), TRefusal::ZeroByte, ""},
     {std::string("a\\\0", 3), TRefusal::ZeroByte, ""},
+#ifndef _WIN32
+    // Windows cuts a name's last dots, which the host's own name rules take
+    // up.
     {"...", std::nullopt, "out/in/..."},
     {"..x\\y..", std::nullopt, "out/in/..x/y.."},
+#endif
     {".\\dot.txt", std::nullopt, "out/in/dot.txt"},
     {"./slash-dot.txt", std::nullopt, "out/in/slash-dot.txt"},
     {"c\\.\\d.txt", std::nullopt, "out/in/c/d.txt"},
