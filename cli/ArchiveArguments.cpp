@@ -1,6 +1,7 @@
 #include "cli/ArchiveArguments.h"
 
 #include "core/archive/FileErrors.h"
+#include "core/platform/PlatformPaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,13 +23,13 @@ bool HasArchiveExtension(const std::filesystem::path& path) {
 bool CollectArchives(const std::string& folder, std::vector<std::string>& archives) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, error);
+    fs::recursive_directory_iterator it(Utf8Path(folder), error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code typeError;
         // Links to files count as the files; links to folders are not followed,
         // so that no loop of links makes the walk endless.
         if (HasArchiveExtension(it->path()) && it->is_regular_file(typeError))
-            archives.push_back(it->path().generic_string());
+            archives.push_back(Utf8Of(it->path()));
     }
     if (!error) return true;
     ShowMessage(folder + ": " + error.message());
@@ -60,7 +61,7 @@ TArchiveArguments ArchivesOfArguments(const std::vector<std::string>& arguments)
     TArchiveArguments result;
     for (const std::string& argument : arguments) {
         std::error_code error;
-        if (!std::filesystem::is_directory(argument, error)) {
+        if (!std::filesystem::is_directory(Utf8Path(argument), error)) {
             result.Archives.push_back(argument);
             continue;
         }

@@ -9,6 +9,7 @@
 #include "core/archive/NameCodec.h"
 #include "core/extract/ExtractEngine.h"
 #include "core/platform/PlatformConsole.h"
+#include "core/platform/PlatformPaths.h"
 #include "core/platform/PlatformProcess.h"
 
 #include <algorithm>
@@ -220,7 +221,7 @@ TExitCode ExtractArchive(const std::string& path, const std::string& destination
 class TArchiveFolderNames {
   public:
     std::string Next(const std::string& archive) {
-        std::string base = std::filesystem::path(archive).filename().string();
+        std::string base = Utf8Of(Utf8Path(archive).filename());
         if (base.size() > 4) {
             std::string extension = base.substr(base.size() - 4);
             std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) {
@@ -256,7 +257,7 @@ TExitCode ExtractEach(const std::vector<TNamePattern>& patterns, const TExtractO
     for (const std::string& path : arguments.Archives) {
         if (TStopRequests::Caught() != 0) break;
         const std::string destination =
-            (std::filesystem::path(options.Destination) / folderNames.Next(path)).generic_string();
+            Utf8Of(Utf8Path(options.Destination) / Utf8Path(folderNames.Next(path)));
         const TMessagePrefix prefix = several ? path + ": " : std::string();
         const TExitCode status =
             RunGuarded([&] { return ExtractArchive(path, destination, patterns, options, prefix, written); },

@@ -1,6 +1,7 @@
 #include "testing/Links.h"
 
 #include "testing/TempDir.h"
+#include "testing/WideText.h"
 
 #include <cstring>
 #include <vector>
@@ -13,11 +14,8 @@ namespace {
 // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, for Windows 10 in developer mode.
 constexpr DWORD kUnprivileged = 0x2;
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                             wide.data(), static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(length));
+std::wstring Wide(const std::string& path) {
+    std::wstring wide = WideOf(path);
     for (wchar_t& c : wide)
         if (c == L'/') c = L'\\';
     return wide;

@@ -1,19 +1,11 @@
 #include "testing/ProgramRun.h"
 
+#include "testing/WideText.h"
+
 #include <stdexcept>
-#include <windows.h>
 
 namespace rcftest {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
 
 // One argument as CommandLineToArgvW reads it back: quoted, with the
 // backslashes before a quote doubled.
@@ -38,7 +30,7 @@ class TInherited {
   public:
     TInherited(const std::string& path, DWORD access, DWORD disposition) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        FHandle = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+        FHandle = ::CreateFileW(WideOf(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (FHandle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
     }
@@ -55,12 +47,12 @@ class TInherited {
 
 int RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& outPath,
                const std::string& errPath) {
-    const std::wstring program = Wide(path);
+    const std::wstring program = WideOf(path);
     std::wstring line;
     AppendQuoted(line, program);
     for (const std::string& arg : args) {
         line += L' ';
-        AppendQuoted(line, Wide(arg));
+        AppendQuoted(line, WideOf(arg));
     }
     const TInherited input("NUL", GENERIC_READ, OPEN_EXISTING);
     const TInherited output(outPath, GENERIC_WRITE, CREATE_ALWAYS);

@@ -1,6 +1,6 @@
 #include "testing/RcfBuilder.h"
 
-#include "testing/Utf8Path.h"
+#include "core/platform/PlatformPaths.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "testing/TempDir.h"
 
+#include "core/platform/PlatformPaths.h"
 #include "testing/FolderEntries.h"
-#include "testing/Utf8Path.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "tests/core/extract/ExtractFixture.h"
 
+#include "core/platform/PlatformPaths.h"
 #include "testing/FolderEntries.h"
 #include "testing/PngReader.h"
-#include "testing/Utf8Path.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -36,7 +36,7 @@ void ListBelow(const std::string& root, const std::string& relative,
     for (const std::string& name : rcftest::FolderEntries(folder)) {
         const std::string below = relative.empty() ? name : relative + "/" + name;
         const std::string path = root + "/" + below;
-        const fs::file_status status = fs::symlink_status(rcftest::Utf8Path(path));
+        const fs::file_status status = fs::symlink_status(Utf8Path(path));
         if (fs::is_symlink(status)) {
             tree[below] = "<link>";
         } else if (fs::is_directory(status)) {
@@ -52,7 +52,7 @@ void ListBelow(const std::string& root, const std::string& relative,
 
 std::map<std::string, std::string> ListTree(const std::string& root) {
     std::map<std::string, std::string> result;
-    if (!fs::exists(fs::symlink_status(rcftest::Utf8Path(root)))) return result;
+    if (!fs::exists(fs::symlink_status(Utf8Path(root)))) return result;
     ListBelow(root, "", result);
     return result;
 }
