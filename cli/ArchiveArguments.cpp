@@ -1,6 +1,7 @@
 #include "cli/ArchiveArguments.h"
 
 #include "core/archive/FileErrors.h"
+#include "core/platform/PlatformPaths.h"
 #include "core/tree/ArchivesBelow.h"
 
 #include <filesystem>
@@ -42,7 +43,7 @@ TArchiveArguments ArchivesOfArguments(const std::vector<std::string>& arguments)
     TArchiveArguments result;
     for (const std::string& argument : arguments) {
         std::error_code error;
-        if (!std::filesystem::is_directory(argument, error)) {
+        if (!std::filesystem::is_directory(Utf8Path(argument), error)) {
             result.Archives.push_back(argument);
             continue;
         }

@@ -2,11 +2,11 @@
 #include "cli/CliText.h"
 #include "core/archive/NameCodec.h"
 #include "core/archive/uRcfReader.h"
+#include "core/platform/PlatformConsole.h"
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,6 +73,6 @@ TExitCode RunCat(const TCatOptions& options) {
     reader.Open(options.Archive);
     // The same copy as an extraction's, into standard output, which may be a
     // pipe: a read that falls short leaves the whole chunks before it.
-    reader.WriteEntryTo(FindEntry(reader, options), STDOUT_FILENO);
+    reader.WriteEntryTo(FindEntry(reader, options), kStandardOutput);
     return TExitCode::Ok;
 }

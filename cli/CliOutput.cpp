@@ -1,18 +1,17 @@
 #include "cli/CliOutput.h"
 
 #include "core/archive/FileErrors.h"
-
-#include <cerrno>
-#include <unistd.h>
+#include "core/platform/PlatformConsole.h"
+#include "core/platform/PlatformFiles.h"
 
 void WriteAll(int handle, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = ::write(handle, bytes, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw EWriteError();
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
+    try {
+        WriteAllTo(handle, data, size);
+    } catch (const EWriteError&) {
+        // The program's own output fails with the bare message, as it
+        // always has: the reason would be that of a pipe or terminal the
+        // caller set up, not of a file it named.
+        throw EWriteError();
     }
 }
 
@@ -32,7 +31,7 @@ TStdout::~TStdout() {
 void TStdout::Flush() {
     if (FBuffer.empty()) return;
     try {
-        WriteAll(STDOUT_FILENO, FBuffer.data(), FBuffer.size());
+        WriteAll(kStandardOutput, FBuffer.data(), FBuffer.size());
     } catch (...) {
         FBuffer.clear(); // written once is enough, also when it failed
         throw;
@@ -46,7 +45,7 @@ void ShowMessage(std::string_view message) {
     line += message;
     line += '\n';
     try {
-        WriteAll(STDERR_FILENO, line.data(), line.size());
+        WriteAll(kStandardError, line.data(), line.size());
     } catch (...) {
         // Standard error is gone: the exit status still tells.
     }

@@ -9,57 +9,19 @@
 #include "core/archive/NameCodec.h"
 #include "core/extract/ArchiveFolderNames.h"
 #include "core/extract/ExtractEngine.h"
+#include "core/platform/PlatformConsole.h"
+#include "core/platform/PlatformPaths.h"
+#include "core/platform/PlatformProcess.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
-// The signal that asked the run to stop; 0 while none has. Set by the handler
-// alone, which may do nothing else: the run reads it at each announcement.
-std::atomic<int> gStopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may only touch a lock-free atomic");
-
-extern "C" void NoteStopSignal(int signal) {
-    gStopSignal.store(signal, std::memory_order_relaxed);
-}
-
 // An interrupted command ends as the shells report a program ended by the signal.
 constexpr int kSignalExitBase = 128;
-
-// SIGINT, SIGTERM and SIGHUP, handled while an extraction runs, so that it
-// stops between files instead of leaving its workers' files half written.
-class TStopSignals {
-  public:
-    TStopSignals() {
-        gStopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = NoteStopSignal;
-        sigemptyset(&action.sa_mask);
-        // Interrupted system calls go on: the stop comes at the next file.
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &action, &FSaved[i]);
-    }
-    ~TStopSignals() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &FSaved[i], nullptr);
-    }
-    TStopSignals(const TStopSignals&) = delete;
-    TStopSignals& operator=(const TStopSignals&) = delete;
-
-    static int Caught() { return gStopSignal.load(std::memory_order_relaxed); }
-
-  private:
-    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, kSignals.size()> FSaved{};
-};
 
 // What the runs of one command did, over all the folders it was given.
 struct TExtractTotals {
@@ -89,7 +51,7 @@ class TExtraction {
     TExtraction(TArchive& archive, const TExtractOptions& options, TProgressBar& progress)
         : FArchive(archive), FOptions(options), FRunOptions(RunOptionsOf(archive, options)),
           FStepProgress([&progress](const std::string& text) {
-              if (TStopSignals::Caught() != 0) return true;
+              if (TStopRequests::Caught() != 0) return true;
               progress.Announce(text);
               return false;
           }) {}
@@ -222,7 +184,7 @@ TExitCode ExtractArchive(const std::string& path, const std::string& destination
     if (!DirectoryExists(destination))
         throw ECliError("the destination folder \"" + PrintableText(destination) + "\" cannot be created");
 
-    TProgressBar progress(!options.Quiet && ::isatty(STDERR_FILENO) == 1,
+    TProgressBar progress(!options.Quiet && IsTerminal(kStandardError),
                           patterns.empty() ? FileTotal(archive, nodes)
                                            : static_cast<std::int64_t>(matched.size()));
     TExtractOptions archiveOptions = options;
@@ -235,7 +197,7 @@ TExitCode ExtractArchive(const std::string& path, const std::string& destination
         else if (nodes.empty())
             extraction.All(totals);
         for (const TDirectoryNode* node : nodes)
-            if (TStopSignals::Caught() == 0) extraction.Folder(*node, totals);
+            if (TStopRequests::Caught() == 0) extraction.Folder(*node, totals);
     } catch (...) {
         progress.Finish();
         written += totals.Report.Written;
@@ -269,9 +231,9 @@ TExitCode ExtractEach(const std::vector<TNamePattern>& patterns, const TExtractO
     std::vector<std::string> failed;
     TExitCode worst = arguments.Incomplete ? TExitCode::Failure : TExitCode::Ok;
     for (const std::string& path : arguments.Archives) {
-        if (TStopSignals::Caught() != 0) break;
+        if (TStopRequests::Caught() != 0) break;
         const std::string destination =
-            (std::filesystem::path(options.Destination) / folderNames.Next(path)).string();
+            Utf8Of(Utf8Path(options.Destination) / Utf8Path(folderNames.Next(path)));
         const TMessagePrefix prefix = several ? path + ": " : std::string();
         const TExitCode status =
             RunGuarded([&] { return ExtractArchive(path, destination, patterns, options, prefix, written); },
@@ -286,7 +248,7 @@ TExitCode ExtractEach(const std::vector<TNamePattern>& patterns, const TExtractO
             message += "\n" + path;
         ShowMessage(message);
     }
-    if (const int signal = TStopSignals::Caught(); signal != 0) return Interrupted(signal, written);
+    if (const int signal = TStopRequests::Caught(); signal != 0) return Interrupted(signal, written);
     return worst;
 }
 
@@ -296,7 +258,10 @@ TExitCode RunExtract(const TExtractOptions& options) {
     if (options.Destination.empty()) throw ECliError("the destination folder is empty", TExitCode::Usage);
     const std::vector<TNamePattern> patterns =
         CompileMatchPatterns(options.Match, options.CaseSensitive, TNameCodec::For(options.Encoding));
-    const TStopSignals signals;
+    // SIGINT, SIGTERM and SIGHUP (on Windows their console counterparts) are
+    // handled while an extraction runs, so that it stops between files instead
+    // of leaving its workers' files half written.
+    const TStopRequests stopRequests;
     if (!options.Sources.empty()) return ExtractEach(patterns, options);
 
     std::int64_t written = 0;
@@ -304,6 +269,6 @@ TExitCode RunExtract(const TExtractOptions& options) {
         ExtractArchive(options.Archive, options.Destination, patterns, options, {}, written);
     // A signal that came after the last file still asked to stop: the caller
     // learns that it did, with what was written by then.
-    if (const int signal = TStopSignals::Caught(); signal != 0) return Interrupted(signal, written);
+    if (const int signal = TStopRequests::Caught(); signal != 0) return Interrupted(signal, written);
     return status;
 }

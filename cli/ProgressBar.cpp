@@ -3,10 +3,9 @@
 #include "cli/CliOutput.h"
 #include "cli/CliText.h"
 #include "core/archive/NameCodec.h"
+#include "core/platform/PlatformConsole.h"
 
 #include <algorithm>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,9 +15,8 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr std::size_t kBarWidth = 24;
 
 std::size_t TerminalWidth() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+    constexpr std::size_t kUsualWidth = 80;
+    return TerminalColumns(kStandardError).value_or(kUsualWidth);
 }
 
 // Where each character of `utf8` starts, and its end last; a byte that is no
@@ -62,7 +60,7 @@ void TProgressBar::Finish() {
     Draw(FAnnounced, {});
     if (!FEnabled) return;
     try {
-        WriteAll(STDERR_FILENO, "\n", 1);
+        WriteAll(kStandardError, "\n", 1);
     } catch (...) {
     }
 }
@@ -82,7 +80,7 @@ void TProgressBar::Draw(std::int64_t done, std::string_view text) {
     }
     line += "\x1b[K"; // clear what a longer previous line left
     try {
-        WriteAll(STDERR_FILENO, line.data(), line.size());
+        WriteAll(kStandardError, line.data(), line.size());
     } catch (...) {
         FEnabled = false; // the terminal went away; the extraction goes on
     }

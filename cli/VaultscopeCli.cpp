@@ -3,6 +3,8 @@
 #include "cli/NameEncoding.h"
 #include "cli/NameMatch.h"
 #include "core/Version.h"
+#include "core/platform/PlatformConsole.h"
+#include "core/platform/PlatformProcess.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,7 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -47,26 +49,18 @@ int UsageError(const std::string& message) {
     return static_cast<int>(TExitCode::Usage);
 }
 
-// Extraction keeps folders open between files, as many as a share of the
-// descriptor limit allows. The usual soft limit of 1,024 stems from select(),
-// which this program never uses, so it may go up to the hard limit; the
-// window's process keeps its own.
-void RaiseDescriptorLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    constexpr rlim_t kEnough = 65536;
-    limit.rlim_cur = std::min(limit.rlim_max, std::max(limit.rlim_cur, kEnough));
-    (void)::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    RaiseDescriptorLimit();
+    RaiseOpenHandleLimit();
+    UseBinaryStandardStreams();
     CLI::App app("Looks into RCF archives and extracts them, byte for byte. Archive names are read in the "
                  "code page --encoding names (Windows-1252 unless given) and shown as UTF-8 with their "
                  "backslashes; names typed on the command line are taken as UTF-8.",
                  kProgramName);
+    // Options start with "-" on every system: on Windows a path may start
+    // with "/". Subcommands take this from the program when they are added.
+    app.allow_windows_style_options(false);
     app.footer(kExitCodes);
     app.set_version_flag("--version", std::string(kProgramName) + " " + kProgramVersion);
     app.require_subcommand(1);
@@ -237,7 +231,10 @@ int main(int argc, char** argv) {
                           "duplicate name, not only its first few");
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        // CLI11 takes them last first.
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return static_cast<int>(TExitCode::Ok);

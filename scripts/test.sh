@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test:
-#   0. the layering and format checks: no Qt header under core/ or cli/, and
+#   0. the layering and format checks: no Qt header under core/ or cli/, no
+#      system header in core/, cli/, gui/ or app/ outside core/platform, and
 #      every source formatted as .clang-format says;
 #   1. the full build (core, window, command line, benchmarks) with warnings
 #      as errors;
@@ -10,11 +11,14 @@
 #   3. the core alone without Qt and without ICU (the link line proves it
 #      needs neither);
 #   4. everything again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   5. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
+#   5. the Windows build under Wine: the core, the command line and their
+#      tests built with mingw-w64 and each test run under Wine, in a Wine
+#      prefix of its own below build-windows;
+#   6. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
 #      time, from their seeds; any finding fails the script.
-# FUZZ_SECONDS (default 60) bounds fuzz_open and fuzz_extract in step 5 and
+# FUZZ_SECONDS (default 60) bounds fuzz_open and fuzz_extract in step 6 and
 # DDS_FUZZ_SECONDS (default 30) the texture decoder's; SKIP_FUZZ=1 leaves
-# step 5 out.
+# step 6 out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -28,6 +32,13 @@ step() { printf '\n=== %s\n' "$*"; }
 step "layering and format"
 if grep -rnE '#\s*include\s*[<"]Q' core cli; then
   echo "core/ and cli/ must not include Qt headers" >&2; exit 1
+fi
+# What the core, the command line and the window ask of the operating system
+# goes through core/platform, which alone includes the system's headers.
+system_headers='unistd|fcntl|sys/[a-z_/]+|linux/[a-z_/0-9]+|windows|winbase|winioctl|io|signal|csignal|spawn|dirent|poll|termios|pthread|dlfcn|locale\.h|pwd|grp|libgen'
+if grep -rnE "#\s*include\s*<(${system_headers})\.?h?>" core cli gui app --include='*.h' --include='*.cpp' \
+    | grep -v '^core/platform/'; then
+  echo "only core/platform may include system headers" >&2; exit 1
 fi
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
@@ -59,6 +70,28 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVS_SANITIZE=ON -DVS
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$jobs" --timeout 900
+
+step "Windows build under Wine"
+# Without libpng, which Debian has not built for mingw-w64: the PNG writer
+# is left out there. The code pages are the core's own tables on both.
+windows_start=$(date +%s)
+export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all
+rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+# Making the prefix takes seconds, which no test's time limit is to pay; one
+# server for the whole step, so that the tests started at once do not each
+# start their own.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot --init >/dev/null 2>&1
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON -DVS_WITH_GUI=OFF -DVS_WITH_PNG=OFF \
+  -DVS_BUILD_BENCH=OFF -DVS_BUILD_FUZZ=OFF >/dev/null
+cmake --build build-windows -j"$jobs"
+windows_status=0
+ctest --test-dir build-windows -j"$jobs" --timeout 300 || windows_status=$?
+wineserver -k || true
+unset WINEPREFIX WINEDEBUG
+echo "Windows build and tests: $(( $(date +%s) - windows_start )) s"
+[ "$windows_status" -eq 0 ] || exit "$windows_status"
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \

@@ -6,6 +6,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace rcftest {
 
@@ -21,6 +24,22 @@ class TSpawnActions {
   private:
     posix_spawn_file_actions_t FActions;
 };
+
+// Starts the program at `path` with `args` (argv[1..]) and the descriptors
+// `actions` set up; the caller waits for it.
+inline pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args,
+                          posix_spawn_file_actions_t* actions) {
+    std::vector<std::string> all{path};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + path);
+    return pid;
+}
 
 // A child's exit status, or minus the signal that ended it: a signal is no
 // exit status, and the sign keeps the two apart.

@@ -1,5 +1,7 @@
 #include "testing/RcfBuilder.h"
 
+#include "core/platform/PlatformPaths.h"
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -107,13 +109,13 @@ void WriteSimple(const std::string& path, const std::vector<std::string>& names,
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

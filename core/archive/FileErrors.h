@@ -15,7 +15,7 @@ class ECoreError : public std::exception {
     // The file concerned (UTF-8); empty when none is known.
     const std::string& Path() const { return FPath; }
     // The system's reason in English ("No space left on device"); empty when
-    // no errno is known.
+    // no error code is known.
     const std::string& Reason() const { return FReason; }
     // A layer below may not know which file it wrote to; the caller that does
     // names it before passing the error on. A known path stays.
@@ -29,11 +29,12 @@ class ECoreError : public std::exception {
     std::string FReason;
 };
 
-// The system's text for an errno in English, whatever the user's locale;
-// empty for 0.
+// The system's text for an error code (PlatformErrors.h) in English, whatever
+// the user's locale; empty for 0.
 std::string SystemReason(int error);
 
-// `error` is the errno of the failing call, 0 when none is known.
+// `error` is the error code of the failing call (errno; on Windows that of
+// GetLastError), 0 when none is known.
 class EFOpenError : public ECoreError {
   public:
     explicit EFOpenError(const std::string& path, int error = 0);

@@ -5,11 +5,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
-// The small file layer under the reader and the extraction engine: POSIX file
-// descriptors with 64-bit positions, failing with the layer's exact messages.
-// Paths are host paths in UTF-8.
+// The small file layer under the reader and the extraction engine: file
+// descriptors (on Windows the C runtime's over the system's handles) with
+// 64-bit positions, failing with the layer's exact messages. Paths are host
+// paths in UTF-8. Each system's implementation lives in core/platform.
 
 // An open file. Moves, never copies; closes itself on every path.
 class TFile {
@@ -127,6 +129,8 @@ class TPartFile {
     // Gives the file without a name the entry `name` of its folder: 0, or the
     // errno (EEXIST when something stands there).
     int LinkUnnamed(const std::string& name) const;
+    // A name for the part file that no other part file of any process takes.
+    static std::string NextTemporaryName();
 
     TPartFile(int folder, std::string name, TFile file)
         : FFolder(folder), FName(std::move(name)), FFile(std::move(file)) {}
@@ -159,6 +163,10 @@ void WriteWholeFile(const std::string& path, const TFile* protect,
 // outermost first; existing ones are left alone. Reports nothing: a folder that
 // cannot be made shows up when a file is created inside it.
 void ForceDirectories(const std::string& path);
+
+// The position of the last folder separator of the host in `path` before
+// `end`; npos when there is none.
+std::size_t LastSeparator(std::string_view path, std::size_t end = std::string_view::npos);
 
 // True when `path` names an existing folder.
 bool DirectoryExists(const std::string& path);

@@ -1,11 +1,12 @@
 #include "core/extract/ArchiveFolderNames.h"
 
+#include "core/platform/PlatformPaths.h"
 #include "core/tree/ArchivesBelow.h"
 
 #include <filesystem>
 
 std::string TArchiveFolderNames::Next(const std::string& archive) {
-    std::string base = std::filesystem::path(archive).filename().string();
+    std::string base = Utf8Of(Utf8Path(archive).filename());
     // "..rcf" and "...rcf" would name the destination itself or its parent.
     if (base.size() > 4 && HasArchiveExtension(base) && base.find_first_not_of('.') < base.size() - 4)
         base.resize(base.size() - 4);

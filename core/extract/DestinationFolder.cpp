@@ -1,14 +1,11 @@
 #include "core/extract/DestinationFolder.h"
 
 #include "core/archive/FileLayer.h"
-#include "core/archive/OpenBeneath.h"
+#include "core/platform/PlatformFiles.h"
+#include "core/platform/PlatformFolders.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -20,17 +17,6 @@ namespace {
 // rest of the process.
 constexpr std::size_t kFewestCachedFolders = 4;
 constexpr std::size_t kMostCachedFolders = 4096;
-
-// O_PATH: a folder is only ever a starting point, so no read permission on it
-// is needed.
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY;
-
-bool IsLink(int folder, std::string_view leaf) {
-    if (leaf.empty()) return false;
-    struct stat info {};
-    return ::fstatat(folder, std::string(leaf).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISLNK(info.st_mode);
-}
 
 } // namespace
 
@@ -51,11 +37,10 @@ std::string CanonicalChain(std::string_view folderPart) {
 }
 
 std::size_t TDestinationFolder::CacheCapacity(std::size_t writers) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostCachedFolders;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4 /
-                                       std::max<std::size_t>(writers, 1),
-                                   kFewestCachedFolders, kMostCachedFolders);
+    const std::optional<std::size_t> limit = OpenHandleLimit();
+    if (!limit) return kMostCachedFolders;
+    return std::clamp<std::size_t>(*limit / 4 / std::max<std::size_t>(writers, 1), kFewestCachedFolders,
+                                   kMostCachedFolders);
 }
 
 TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLock, std::size_t writers)
@@ -63,16 +48,14 @@ TDestinationFolder::TDestinationFolder(std::string path, std::mutex* creationLoc
 
 TDestinationFolder::~TDestinationFolder() {
     for (const TCached& cached : FCache)
-        ::close(cached.Handle);
-    if (FHandle >= 0) ::close(FHandle);
+        CloseDescriptor(cached.Handle);
+    if (FHandle >= 0) CloseDescriptor(FHandle);
 }
 
 bool TDestinationFolder::OpenDestination(bool create) {
     if (FHandle >= 0) return true;
     if (create) ForceDirectories(FPath);
-    do {
-        FHandle = ::open(FPath.c_str(), kFolderFlags | O_CLOEXEC);
-    } while (FHandle < 0 && errno == EINTR);
+    FHandle = HoldFolder(FPath);
     return FHandle >= 0;
 }
 
@@ -93,19 +76,32 @@ int TDestinationFolder::Remember(std::string chain, int handle, bool madeByRun) 
     // Only a chain that was not found gets here; should one come again, its
     // newer handle takes the place of the old.
     if (TCached* known = Find(chain)) {
-        ::close(known->Handle);
+        CloseDescriptor(known->Handle);
         known->Handle = handle;
         known->MadeByRun = madeByRun;
         return handle;
     }
     if (FCache.size() >= FCapacity) {
         const TCached& oldest = FCache.back();
-        ::close(oldest.Handle);
+        CloseDescriptor(oldest.Handle);
         FIndex.erase(std::string_view(oldest.Chain));
         FCache.pop_back();
     }
-    FCache.push_front({std::move(chain), handle, madeByRun});
-    FIndex.emplace(std::string_view(FCache.front().Chain), FCache.begin());
+    try {
+        FCache.push_front({std::move(chain), handle, madeByRun});
+    } catch (...) {
+        // A handle that is not kept is closed: on Windows a folder held open
+        // cannot be removed.
+        CloseDescriptor(handle);
+        throw;
+    }
+    try {
+        FIndex.emplace(std::string_view(FCache.front().Chain), FCache.begin());
+    } catch (...) {
+        CloseDescriptor(handle);
+        FCache.pop_front();
+        throw;
+    }
     return handle;
 }
 
@@ -119,18 +115,16 @@ std::optional<TRefusal> TDestinationFolder::Probe(std::string_view folderPart, s
         folder = cached->Handle;
         madeByRun = cached->MadeByRun;
     } else if (!chain.empty()) {
-        const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
-        if (handle < 0) {
-            if (errno == ELOOP) return TRefusal::SymbolicLink;
-            return std::nullopt;
-        }
-        folder = Remember(std::move(chain), handle);
+        const TFolderHandle opened = OpenFolderBeneath(FHandle, chain);
+        if (opened.End == TFolderOpening::SymbolicLink) return TRefusal::SymbolicLink;
+        if (opened.End != TFolderOpening::Opened) return std::nullopt;
+        folder = Remember(std::move(chain), opened.Handle);
     }
     // This run never makes links, so in a folder it made only another process
     // could have put one, after the folder was made: a race the create settles
     // anyway, as it does not follow a link. The look costs a system call per
     // file and is left out there.
-    if (!madeByRun && IsLink(folder, leaf)) return TRefusal::SymbolicLink;
+    if (!madeByRun && IsLinkIn(folder, leaf)) return TRefusal::SymbolicLink;
     return std::nullopt;
 }
 
@@ -138,8 +132,8 @@ int TDestinationFolder::Existing(std::string_view folderPart) {
     if (!OpenDestination(false)) return -1;
     std::string chain = CanonicalChain(folderPart);
     if (const int folder = Cached(chain); folder >= 0) return folder;
-    const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
-    return handle < 0 ? -1 : Remember(std::move(chain), handle);
+    const TFolderHandle opened = OpenFolderBeneath(FHandle, chain);
+    return opened.End == TFolderOpening::Opened ? Remember(std::move(chain), opened.Handle) : -1;
 }
 
 TDestinationFolder::TOpened TDestinationFolder::OpenChain(std::string_view folderPart) {
@@ -149,10 +143,11 @@ TDestinationFolder::TOpened TDestinationFolder::OpenChain(std::string_view folde
     if (creating) creating.unlock();
     std::string chain = CanonicalChain(folderPart);
     if (const int folder = Cached(chain); folder >= 0) return {TOpenEnd::Opened, folder};
-    const int handle = OpenBeneath(FHandle, chain, kFolderFlags);
-    if (handle >= 0) return {TOpenEnd::Opened, Remember(std::move(chain), handle)};
-    if (errno == ELOOP) return {TOpenEnd::SymbolicLink, -1};
-    if (errno != ENOENT) return {TOpenEnd::Failed, -1};
+    const TFolderHandle opened = OpenFolderBeneath(FHandle, chain);
+    if (opened.End == TFolderOpening::Opened)
+        return {TOpenEnd::Opened, Remember(std::move(chain), opened.Handle)};
+    if (opened.End == TFolderOpening::SymbolicLink) return {TOpenEnd::SymbolicLink, -1};
+    if (opened.End != TFolderOpening::Missing) return {TOpenEnd::Failed, -1};
     if (FCreationLock == nullptr) return WalkCreating(chain);
     const std::lock_guard lock(*FCreationLock);
     return WalkCreating(chain);
@@ -171,30 +166,31 @@ TDestinationFolder::TOpened TDestinationFolder::WalkCreating(std::string_view ch
             break;
         }
     }
-    int owned = -1;    // the step's own handle, closed when the next one is open
+    // The step's own handle, closed when the next one is open, and on every
+    // way out but the one that keeps it: on Windows a folder held open cannot
+    // be removed.
+    std::unique_ptr<int, void (*)(int*)> owned(nullptr, [](int* handle) { CloseDescriptor(*handle); });
+    int ownedHandle = -1;
     bool made = false; // the current component by this call
-    auto release = [&owned] {
-        if (owned >= 0) ::close(owned);
-        owned = -1;
-    };
     while (start <= chain.size()) {
         std::size_t end = chain.find('/', start);
         if (end == std::string_view::npos) end = chain.size();
         const std::string component(chain.substr(start, end - start));
         // Made here and opened right after by the handle of its parent: what
         // stands there when it is opened is what gets used, and a link fails.
-        made = ::mkdirat(at, component.c_str(), 0777) == 0;
-        if (!made && errno != EEXIST) {
-            release();
-            return {TOpenEnd::Failed, -1};
-        }
-        const int next = OpenBeneath(at, component, kFolderFlags);
-        const int error = errno;
-        release();
-        if (next < 0) return {error == ELOOP ? TOpenEnd::SymbolicLink : TOpenEnd::Failed, -1};
-        at = owned = next;
+        const TFolderMaking making = MakeFolderIn(at, component);
+        made = making == TFolderMaking::Made;
+        if (making == TFolderMaking::Failed) return {TOpenEnd::Failed, -1};
+        const TFolderHandle next = OpenFolderBeneath(at, component);
+        owned.reset();
+        if (next.End == TFolderOpening::SymbolicLink) return {TOpenEnd::SymbolicLink, -1};
+        if (next.End != TFolderOpening::Opened) return {TOpenEnd::Failed, -1};
+        ownedHandle = next.Handle;
+        owned.reset(&ownedHandle);
+        at = next.Handle;
         start = end + 1;
     }
-    owned = -1;
-    return {TOpenEnd::Opened, Remember(std::string(chain), at, made)};
+    std::string whole(chain);
+    (void)owned.release();
+    return {TOpenEnd::Opened, Remember(std::move(whole), at, made)};
 }

@@ -7,10 +7,10 @@
 #include "core/extract/ParallelRun.h"
 #include "core/extract/RunNames.h"
 #include "core/extract/TextureConversion.h"
+#include "core/platform/PlatformErrors.h"
+#include "core/platform/PlatformFolders.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -199,7 +199,7 @@ TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string
     // A link made after the look before the announcement.
     if (folder.End == TDestinationFolder::TOpenEnd::SymbolicLink) return TOutcome::SymbolicLink;
     // A folder that could not be made shows up as the file that cannot be.
-    if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path, errno);
+    if (folder.End == TDestinationFolder::TOpenEnd::Failed) throw EFCreateError(path, LastSystemError());
     TPartFile part = TPartFile::CreateIn(folder.Handle, path);
     try {
         if (texture != nullptr)
@@ -232,13 +232,13 @@ TEntryWriter::TOutcome TEntryWriter::Write(std::int32_t index, const std::string
     const std::string folderPath = path.substr(0, folderEnd);
     for (int number = kFirstNumber; number < kMostNumberedNames; ++number) {
         const std::string numbered = NumberedFileName(ownLeaf, number);
-        if (numbered.size() > NAME_MAX) throw EFCreateError(folderPath + numbered, ENAMETOOLONG);
+        if (numbered.size() > kLongestFileName) throw EFCreateError(folderPath + numbered, kErrorNameTooLong);
         if (part.PlaceIfFree(numbered, folderPath + numbered)) {
             placedAt = folderPath + numbered;
             return TOutcome::Renamed;
         }
     }
-    throw EFCreateError(path, EEXIST);
+    throw EFCreateError(path, kErrorExists);
 }
 
 void TEntryWriter::PassOver(std::int32_t index, TRefusal reason) {

@@ -1,10 +1,10 @@
 #include "core/extract/FolderBeside.h"
 
 #include "core/archive/FileErrors.h"
+#include "core/archive/FileLayer.h"
+#include "core/platform/PlatformErrors.h"
+#include "core/platform/PlatformFiles.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int kMostNumbers = 10000;
 } // namespace
 
 std::string MakeFolderBeside(const std::string& archivePath) {
-    const std::size_t slash = archivePath.rfind('/');
+    const std::size_t slash = LastSeparator(archivePath);
     const std::string parent = slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1);
     std::string_view name = std::string_view(archivePath).substr(parent.size());
     // ".rcf" alone is a name without an extension, as file managers see it.
@@ -26,8 +26,9 @@ std::string MakeFolderBeside(const std::string& archivePath) {
     const std::string base = parent + std::string(name);
     std::string path = base;
     for (int number = kFirstNumber;; ++number) {
-        if (::mkdir(path.c_str(), 0777) == 0) return path;
-        if (errno != EEXIST || number > kMostNumbers) throw EFCreateError(path, errno);
+        const int error = MakeFolder(path);
+        if (error == 0) return path;
+        if (!IsExistsError(error) || number > kMostNumbers) throw EFCreateError(path, error);
         path = base + " (" + std::to_string(number) + ")";
     }
 }

@@ -1,9 +1,9 @@
 #include "core/extract/HostPath.h"
 
 #include "core/archive/NameCodec.h"
+#include "core/platform/PlatformFolders.h"
 
 #include <algorithm>
-#include <climits>
 #include <stdexcept>
 
 std::string NormaliseDestinationFolder(std::string_view folder) {
@@ -83,7 +83,7 @@ std::optional<TRefusal> CheckHostNames(std::string_view hostRelativePath) {
     while (start <= hostRelativePath.size()) {
         std::size_t end = hostRelativePath.find('/', start);
         if (end == std::string_view::npos) end = hostRelativePath.size();
-        if (end - start > NAME_MAX) return TRefusal::NameTooLong;
+        if (end - start > kLongestFileName) return TRefusal::NameTooLong;
         start = end + 1;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/tree/ArchivesBelow.h"
 
+#include "core/platform/PlatformPaths.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -17,11 +19,11 @@ std::error_code FindArchivesBelow(const std::string& folder, std::vector<std::st
     namespace fs = std::filesystem;
     std::vector<std::string> archives;
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, error);
+    fs::recursive_directory_iterator it(Utf8Path(folder), error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         std::error_code typeError;
-        if (HasArchiveExtension(it->path().filename().string()) && it->is_regular_file(typeError))
-            archives.push_back(it->path().string());
+        if (HasArchiveExtension(Utf8Of(it->path().filename())) && it->is_regular_file(typeError))
+            archives.push_back(Utf8Of(it->path()));
     }
     std::sort(archives.begin(), archives.end());
     found.insert(found.end(), archives.begin(), archives.end());

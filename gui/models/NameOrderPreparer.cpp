@@ -1,16 +1,12 @@
 #include "gui/models/NameOrderPreparer.h"
 
 #include "core/archive/uRcfReader.h"
+#include "core/platform/PlatformProcess.h"
 #include "gui/models/WordSort.h"
 
 #include <algorithm>
 #include <thread>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -30,11 +26,7 @@ int PartsFor(std::int32_t entries) {
 // only part of a core, and paint and answer keys that much later. Threads
 // started from this one inherit its priority.
 void YieldToTheWindowThread() {
-#if defined(__linux__)
-    // Linux keeps the nice value per thread, and raising it needs no rights.
-    constexpr int kNiceness = 5;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
-#endif
+    LowerThisThreadsPriority();
 }
 
 } // namespace

@@ -54,11 +54,14 @@ TEST(Cat, RefusesWhatDoesNotNameExactlyOneEntry) {
          "entries, #0 to #3\n"},
         {"\u4e2d", "vaultscope-cli: \"\u4e2d\" cannot be an archive name: it holds a character outside "
                    "Windows-1252\n"},
-        // Malformed UTF-8, here an overlong "/", is refused as well.
+#ifndef _WIN32
+        // Malformed UTF-8, here an overlong "/", is refused as well. (A
+        // Windows command line is UTF-16: such bytes never reach a program.)
         {"a\xC0\xAF"
          "b",
          "vaultscope-cli: \"a\\xc0\\xafb\" cannot be an archive name: it holds a character outside "
          "Windows-1252\n"},
+#endif
     };
     for (const TCase& c : cases) {
         const auto run = RunCli({"cat", dir.Archive(), c.Name});

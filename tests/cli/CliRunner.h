@@ -3,9 +3,12 @@
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
-#include <spawn.h>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <spawn.h>
+#endif
 
 namespace clitest {
 
@@ -20,6 +23,7 @@ struct TRun {
 // output and standard error captured apart.
 TRun RunCli(const std::vector<std::string>& args);
 
+#ifndef _WIN32
 // Starts vaultscope-cli with `args` and the descriptors `actions` set up; the
 // caller waits for it.
 pid_t SpawnCli(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions);
@@ -27,6 +31,7 @@ pid_t SpawnCli(const std::vector<std::string>& args, posix_spawn_file_actions_t*
 // The same, with standard error on a pseudo terminal, as in an interactive
 // shell; Err holds what the terminal received.
 TRun RunCliOnTerminal(const std::vector<std::string>& args);
+#endif
 
 // A temporary folder holding one archive written by our own builder.
 class TArchiveDir {

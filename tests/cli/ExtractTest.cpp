@@ -1,4 +1,6 @@
+#include "testing/Links.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@ namespace {
 
 using clitest::Pattern;
 using clitest::RunCli;
+#ifndef _WIN32
 using clitest::RunCliOnTerminal;
+#endif
 using clitest::TArchiveDir;
 using Contents = std::map<std::string, std::string>;
 
@@ -91,6 +95,7 @@ TEST(Extract, AnUnknownFolderWritesNothing) {
 }
 
 TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     TArchiveDir dir({{"..\\escape.txt", "x", 0},
                      {"ok\\inside.txt", "ok", 0},
                      {"a\\..\\..\\up.txt", "x", 0},
@@ -99,7 +104,7 @@ TEST(Extract, HostileNamesArePassedOverReportedAndExitThree) {
                      {"last.txt", "last", 0}});
     const std::string dest = dir.Path("sandbox/out");
     std::filesystem::create_directories(dest);
-    std::filesystem::create_directory_symlink(dir.Path("sandbox"), dest + "/link");
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(dir.Path("sandbox"), dest + "/link", true));
 
     const auto run = RunCli({"extract", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 3);
@@ -127,7 +132,7 @@ TEST(Extract, AFailureEndsTheRunNamingTheFileAndTheSystemsReason) {
     const std::string dest = dir.Path("out");
     const auto run = RunCli({"extract", "--jobs", "1", dir.Archive(), dest});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "vaultscope-cli: " + dest + "/x/y: Not a directory\n");
+    EXPECT_EQ(run.Err, "vaultscope-cli: " + dest + "/x/y: " + rcftest::NotAFolderReason() + "\n");
     EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}}));
 }
 
@@ -141,12 +146,15 @@ TEST(Extract, KeepGoingWritesTheRestAndListsEveryFailure) {
         EXPECT_EQ(run.ExitCode, 3);
         EXPECT_EQ(run.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
                            "#1 \"x\\y\": " +
-                               dest + "/x/y: Not a directory\n" + "#3 \"x\\w\": " + dest +
-                               "/x/w: Not a directory\n");
+                               dest + "/x/y: " + rcftest::NotAFolderReason() + "\n" + "#3 \"x\\w\": " + dest +
+                               "/x/w: " + rcftest::NotAFolderReason() + "\n");
         EXPECT_EQ(FolderContents(dest), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
     }
 }
 
+#ifndef _WIN32
+// The console of Windows cannot be held by a test under Wine, whose pseudo
+// consoles pass nothing on.
 TEST(Extract, ProgressBarOnlyOnATerminalAndNotWithQuiet) {
     TArchiveDir dir(kFiles);
     // One thread, so that the first file drawn is the first entry.
@@ -192,6 +200,7 @@ TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOr
         EXPECT_LT(first, second) << run.Err;
     }
 }
+#endif
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@ namespace {
 
 using clitest::Pattern;
 using clitest::RunCli;
+#ifndef _WIN32
 using clitest::RunCliOnTerminal;
+#endif
 using clitest::TArchiveDir;
 using Contents = std::map<std::string, std::string>;
 
@@ -210,7 +213,7 @@ TEST(Match, ExtractKeepsEveryRuleOfExtraction) {
     const std::string stop = blocked.Path("stop");
     const auto stopped = RunCli({"extract", "--jobs", "1", blocked.Archive(), stop, "-m", "*"});
     EXPECT_EQ(stopped.ExitCode, 1);
-    EXPECT_EQ(stopped.Err, "vaultscope-cli: " + stop + "/x/y: Not a directory\n");
+    EXPECT_EQ(stopped.Err, "vaultscope-cli: " + stop + "/x/y: " + rcftest::NotAFolderReason() + "\n");
     EXPECT_EQ(extracttest::ListTree(stop), (Contents{{"x", "file"}}));
 
     const std::string on = blocked.Path("on");
@@ -218,11 +221,14 @@ TEST(Match, ExtractKeepsEveryRuleOfExtraction) {
     EXPECT_EQ(goneOn.ExitCode, 3);
     EXPECT_EQ(goneOn.Err, "vaultscope-cli: 2 entries could not be extracted:\n"
                           "#1 \"x\\y\": " +
-                              on + "/x/y: Not a directory\n" + "#3 \"x\\w\": " + on +
-                              "/x/w: Not a directory\n");
+                              on + "/x/y: " + rcftest::NotAFolderReason() + "\n" + "#3 \"x\\w\": " + on +
+                              "/x/w: " + rcftest::NotAFolderReason() + "\n");
     EXPECT_EQ(extracttest::ListTree(on), (Contents{{"x", "file"}, {"z", "<dir>"}, {"z/after.txt", "after"}}));
 }
 
+#ifndef _WIN32
+// The console of Windows cannot be held by a test under Wine, whose pseudo
+// consoles pass nothing on.
 TEST(Match, ExtractProgressCountsOnlyTheMatches) {
     TArchiveDir dir(kFiles);
     const auto run =
@@ -231,5 +237,6 @@ TEST(Match, ExtractProgressCountsOnlyTheMatches) {
     EXPECT_NE(run.Err.find("0/3 ui\\menu.tex"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("3/3"), std::string::npos) << run.Err;
 }
+#endif
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(SeveralArchives, ListPrefixesEachLineWithItsArchiveWhenThereIsMoreThanOne) 
          {"list", f.Missing, f.B},
          1,
          f.B + ":b.txt\n",
-         "vaultscope-cli: " + f.Missing + ": No such file or directory\n"},
+         "vaultscope-cli: " + f.Missing + ": " + rcftest::MissingReason() + "\n"},
         {"a pattern only one archive matches: the worst status",
          {"list", "--match", "b.txt", f.A, f.B},
          1,

@@ -1,5 +1,6 @@
 #include "core/Version.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/core/SystemReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ TEST(Usage, UnreadableArchivesFailWithTheSystemsReasonOrTheReadersMessage) {
         std::string Message;
     };
     const std::vector<TCase> cases = {
-        {missing, missing + ": No such file or directory"},
-        {dir.Path(""), dir.Path("") + ": Is a directory"}, // a folder
+        {missing, missing + ": " + rcftest::MissingReason()},
+        {dir.Path(""), dir.Path("") + ": " + rcftest::IsAFolderReason()}, // a folder
         {dir.Path("negative.rcf"), "Fehler bei Bereichspr\u00fcfung"},
         {dir.Path("short.rcf"), "Stream-Lesefehler"},
     };

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <fstream>
-#include <numeric>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+#include <numeric>
 #include <vector>
 
 namespace {
 
+#ifndef _WIN32
 // Resident pages of this process, from the kernel's own count.
 long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -17,6 +20,7 @@ long ResidentBytes() {
     statm >> size >> resident;
     return resident * ::sysconf(_SC_PAGESIZE);
 }
+#endif
 
 TEST(LargeAllocator, ArraysOfEverySizeKeepTheirContents) {
     for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, kLargeBlockBytes / 4 - 1,
@@ -30,6 +34,7 @@ TEST(LargeAllocator, ArraysOfEverySizeKeepTheirContents) {
     }
 }
 
+#ifndef _WIN32
 template <class TAllocator> void ExpectArraysLeaveTheProcessWhenDropped() {
     constexpr std::size_t kArrays = 12;
     constexpr std::size_t kBytes = std::size_t{4} << 20;
@@ -52,6 +57,7 @@ template <class TAllocator> void ExpectArraysLeaveTheProcessWhenDropped() {
 TEST(LargeAllocator, LargeArraysLeaveTheProcessWhenDropped) {
     ExpectArraysLeaveTheProcessWhenDropped<TLargeAllocator<char>>();
 }
+#endif
 
 TEST(LargeAllocator, AnImpossibleSizeThrows) {
     TLargeAllocator<std::uint64_t> allocator;

@@ -1,4 +1,4 @@
-#include "core/archive/OpenBeneath.h"
+#include "core/platform/PosixOpenBeneath.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 

@@ -1,16 +1,20 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
+#include "core/platform/PlatformFiles.h"
+#include "core/platform/PlatformFolders.h"
+#include "testing/Links.h"
 #include "testing/RcfBuilder.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,7 +31,7 @@ const std::string kOld = "old contents, longer than the new";
 const std::string kNew = "new";
 
 // What stands at the name before the file is put there, one kind per case.
-void PrepareCase(const std::string& what, const std::string& folder, const std::string& outside) {
+void PrepareCase(const std::string& what, const std::string& folder) {
     const std::string at = folder + "/name";
     if (what == "nothing") return;
     if (what == "a longer file") rcftest::WriteBytes(at, kOld);
@@ -36,9 +40,21 @@ void PrepareCase(const std::string& what, const std::string& folder, const std::
         fs::permissions(at, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     if (what == "the protected file" || what == "a file another reader holds") rcftest::WriteBytes(at, kOld);
-    if (what == "a link to a file outside") fs::create_symlink(outside, at);
-    if (what == "a dangling link") fs::create_symlink(outside + ".missing", at);
     if (what == "a folder") fs::create_directory(at);
+}
+
+bool IsLinkCase(const std::string& what) {
+    return what == "a link to a file outside" || what == "a dangling link";
+}
+
+void PrepareLink(const std::string& what, const std::string& folder, const std::string& outside) {
+    const std::string at = folder + "/name";
+    if (what == "a link to a file outside") {
+        EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, at, false));
+    }
+    if (what == "a dangling link") {
+        EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + ".missing", at, false));
+    }
 }
 
 // What extraction does at a name it may replace: a look at what stands there,
@@ -47,7 +63,7 @@ void PrepareCase(const std::string& what, const std::string& folder, const std::
 bool PutInPlace(int folder, const std::string& at, const TFile* protect) {
     if (CheckReplaceable(folder, "name", at, protect) == TReplaceable::SymbolicLink) return true;
     TPartFile part = TPartFile::CreateIn(folder, at);
-    EXPECT_EQ(::write(part.Handle(), kNew.data(), kNew.size()), static_cast<ssize_t>(kNew.size()));
+    WriteAllTo(part.Handle(), kNew.data(), kNew.size());
     part.PlaceReplacing("name", at);
     return false;
 }
@@ -63,6 +79,7 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
         {"a link to a file outside", TOutcome::LeftAlone},
         {"a dangling link", TOutcome::LeftAlone},
     };
+    std::string unmade; // the cases of links where the system makes none
     for (const TCreateCase& c : cases) {
         SCOPED_TRACE(c.What);
         rcftest::TempDir temp;
@@ -70,7 +87,12 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
         const std::string outside = temp.File("outside.txt");
         fs::create_directory(folder);
         rcftest::WriteBytes(outside, kOld);
-        PrepareCase(c.What, folder, outside);
+        if (IsLinkCase(c.What) && !rcftest::SystemMakesLinks()) {
+            unmade += std::string(c.What) + "; ";
+            continue;
+        }
+        PrepareCase(c.What, folder);
+        PrepareLink(c.What, folder, outside);
         const std::string at = folder + "/name";
         std::optional<TFile> protect;
         if (std::string(c.What) == "the protected file") protect = TFile::OpenRead(at);
@@ -79,7 +101,7 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
             otherReader = TFile::OpenRead(at);
             otherReader->TakeSharedLock();
         }
-        const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int handle = HoldFolder(folder);
         ASSERT_GE(handle, 0);
 
         bool written = false;
@@ -92,7 +114,7 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
             refused = true;
             EXPECT_NE(std::string(error.what()).find(at), std::string::npos) << error.what();
         }
-        ::close(handle);
+        CloseDescriptor(handle);
 
         switch (c.Outcome) {
         case TOutcome::Written:
@@ -116,21 +138,26 @@ TEST(PartFile, NewFilesAreMadeAndOnlyFilesThatMayGoAreReplaced) {
             EXPECT_NE(entry.path().extension(), ".part") << "a part file stayed";
         EXPECT_EQ(rcftest::ReadBytes(outside), kOld);
     }
+    // The other cases ran; these could not.
+    if (!unmade.empty()) GTEST_SKIP() << rcftest::kNoLinksHere << ": " << unmade;
 }
 
+#ifndef _WIN32
+// Windows has no umask.
 // A restrictive umask makes a new file read-only on disk, yet it is ours to
 // write: the create must not take it for a read-only file that was there.
 TEST(PartFile, ANewFileIsWrittenWhateverTheUmask) {
     rcftest::TempDir temp;
-    const int handle = ::open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int handle = HoldFolder(temp.Path());
     ASSERT_GE(handle, 0);
     const mode_t previous = ::umask(0277);
     bool link = true;
     EXPECT_NO_THROW(link = PutInPlace(handle, temp.File("name"), nullptr));
     ::umask(previous);
-    ::close(handle);
+    CloseDescriptor(handle);
     EXPECT_FALSE(link);
     EXPECT_EQ(rcftest::ReadBytes(temp.File("name")), kNew);
 }
+#endif
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "ReaderTestSupport.h"
 
+#include "testing/Links.h"
+
+#include <filesystem>
+#include <thread>
+
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -87,7 +93,7 @@ TEST_F(ReaderExtract, AHardLinkOfTheReplacedFileKeepsItsBytes) {
     OpenWith({{"a.txt", "new bytes"}});
     const std::string target = dir.File("a.txt");
     rcftest::WriteBytes(target, "old");
-    ASSERT_EQ(::link(target.c_str(), dir.File("other-name.txt").c_str()), 0);
+    std::filesystem::create_hard_link(target, dir.File("other-name.txt"));
     reader.ExtractFile(0, target);
     EXPECT_EQ(rcftest::ReadBytes(target), "new bytes");
     EXPECT_EQ(rcftest::ReadBytes(dir.File("other-name.txt")), "old");
@@ -96,10 +102,15 @@ TEST_F(ReaderExtract, AHardLinkOfTheReplacedFileKeepsItsBytes) {
 TEST_F(ReaderExtract, RefusesToOverwriteTheOpenArchiveByAnyName) {
     const std::string path = OpenWith({{"a.txt", "payload"}});
     const std::string before = rcftest::ReadBytes(path);
-    ASSERT_EQ(::symlink(path.c_str(), dir.File("link.rcf").c_str()), 0);
-    ASSERT_EQ(::link(path.c_str(), dir.File("hard.rcf").c_str()), 0);
+    std::filesystem::create_hard_link(path, dir.File("hard.rcf"));
     const std::string dotted = dir.Path() + "/./test.rcf";
-    for (const std::string& target : {path, dir.File("link.rcf"), dir.File("hard.rcf"), dotted}) {
+    std::vector<std::string> targets = {path, dir.File("hard.rcf"), dotted};
+    // Where the system makes no links (Wine), the other names still count.
+    if (rcftest::SystemMakesLinks()) {
+        ASSERT_TRUE(rcftest::MakeSymbolicLink(path, dir.File("link.rcf"), false));
+        targets.push_back(dir.File("link.rcf"));
+    }
+    for (const std::string& target : targets) {
         EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, target); }),
                   "Datei " + target + " kann nicht erstellt werden");
         EXPECT_EQ(rcftest::ReadBytes(path), before) << target;
@@ -127,6 +138,7 @@ TEST_F(ReaderExtract, AnArchiveThatAnotherReaderHoldsIsNotOverwritten) {
     EXPECT_EQ(rcftest::ReadBytes(held), "payload");
 }
 
+#ifndef _WIN32
 TEST_F(ReaderExtract, WritesAnEntryIntoAPipeAndOnlyWholeChunksWhenItIsCutShort) {
     // 3 MiB goes through the kernel's pipe copy; the cut one ends 10 bytes early.
     rcftest::ArchiveDesc desc;
@@ -161,12 +173,14 @@ TEST_F(ReaderExtract, WritesAnEntryIntoAPipeAndOnlyWholeChunksWhenItIsCutShort) 
         }
     }
 }
+#endif
 
 TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {
     OpenWith({{"a.txt", "new"}});
     const std::string readOnly = dir.File("ro.txt");
     rcftest::WriteBytes(readOnly, "keep me");
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    namespace fs = std::filesystem;
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string inMissingFolder = dir.File("missing/x.txt");
     for (const std::string& target : {readOnly, inMissingFolder, dir.Path()}) {
         EXPECT_EQ(CoreErrorOf([&] { reader.ExtractFile(0, target); }),
@@ -176,6 +190,7 @@ TEST_F(ReaderExtract, CreateFailuresNameThePathAndChangeNothing) {
     EXPECT_FALSE(DirectoryExists(dir.File("missing")));
 }
 
+#ifndef _WIN32
 TEST_F(ReaderExtract, AWriteFailureLeavesTheFileThatWasThere) {
     // A file-size limit makes the file system refuse bytes past `limit`, a
     // real short write in the middle of a chunk.
@@ -200,6 +215,7 @@ TEST_F(ReaderExtract, AWriteFailureLeavesTheFileThatWasThere) {
         EXPECT_TRUE(PartFilesIn(dir.Path()).empty()) << c.Size;
     }
 }
+#endif
 
 TEST_F(ReaderExtract, LargeEntryCutShortLeavesNoFileAndAStreamOnlyWholeChunks) {
     // The file ends `available` bytes into an entry of a bit over 3 MiB that
@@ -225,6 +241,7 @@ TEST_F(ReaderExtract, LargeEntryCutShortLeavesNoFileAndAStreamOnlyWholeChunks) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(ReaderExtract, SpecialFilesAreNeitherOpenedNorCreatedWithoutBlocking) {
     OpenWith({{"a", "x"}});
     const std::string fifo = dir.File("pipe");
@@ -235,5 +252,6 @@ TEST_F(ReaderExtract, SpecialFilesAreNeitherOpenedNorCreatedWithoutBlocking) {
     TRcfReader other;
     EXPECT_EQ(CoreErrorOf([&] { other.Open(fifo); }), "Datei " + fifo + " kann nicht geöffnet werden");
 }
+#endif
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/extract/ExtractEngine.h"
+#include "testing/Links.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,12 @@ const std::vector<THostileCase> kHostile = {
     {"sub\\..", TRefusal::ParentComponent, ""},
     {std::string("nul\0/../../x.txt", 16), TRefusal::ZeroByte, ""},
     {std::string("a\\\0", 3), TRefusal::ZeroByte, ""},
+#ifndef _WIN32
+    // Windows cuts a name's last dots, which the host's own name rules take
+    // up.
     {"...", std::nullopt, "out/in/..."},
     {"..x\\y..", std::nullopt, "out/in/..x/y.."},
+#endif
     {".\\dot.txt", std::nullopt, "out/in/dot.txt"},
     {"./slash-dot.txt", std::nullopt, "out/in/slash-dot.txt"},
     {"c\\.\\d.txt", std::nullopt, "out/in/c/d.txt"},
@@ -103,6 +108,7 @@ TEST(Containment, PassedOverEntriesAreNotAnnouncedSoAStopCountsOnlyWrittenFiles)
 }
 
 TEST(Containment, ExistingLinksBelowTheDestinationAreNeverFollowed) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     TOpenArchive archive({{"link\\x.txt", "0", 0},
                           {"file.txt", "1", 0},
                           {"dangling", "2", 0},
@@ -116,10 +122,10 @@ TEST(Containment, ExistingLinksBelowTheDestinationAreNeverFollowed) {
     fs::create_directories(outside);
     rcftest::WriteBytes(outside + "/target.txt", "keep");
     fs::create_directories(archive.Target("out/inner"));
-    fs::create_directory_symlink(outside, archive.Target("out/link"));
-    fs::create_symlink(outside + "/target.txt", archive.Target("out/file.txt"));
-    fs::create_symlink(outside + "/new.txt", archive.Target("out/dangling"));
-    fs::create_directory_symlink(outside, archive.Target("out/inner/deep"));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, archive.Target("out/link"), true));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + "/target.txt", archive.Target("out/file.txt"), false));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + "/new.txt", archive.Target("out/dangling"), false));
+    EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, archive.Target("out/inner/deep"), true));
 
     TRecorder recorder;
     TExtractReport report;

@@ -10,7 +10,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <vector>
 
 namespace {
@@ -180,6 +182,7 @@ TEST(ExtractFilesTo, DataCutShortEndsTheRunAndLeavesNoPartOfTheFile) {
 
 namespace {
 
+#ifndef _WIN32
 std::size_t OpenDescriptors() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                   std::filesystem::directory_iterator()));
@@ -201,9 +204,11 @@ class TDescriptorLimit {
   private:
     rlimit FSaved{};
 };
+#endif
 
 } // namespace
 
+#ifndef _WIN32
 // Folders stay open between files, but never so many that the process runs
 // out of descriptors: an archive whose order jumps over more folders than the
 // limit allows, visiting each twice, still comes out whole.
@@ -246,3 +251,4 @@ TEST(ExtractFilesTo, FoldersInJumpingOrderStayWithinTheDescriptorLimit) {
             }
     }
 }
+#endif

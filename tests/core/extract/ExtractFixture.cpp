@@ -1,5 +1,7 @@
 #include "tests/core/extract/ExtractFixture.h"
 
+#include "core/platform/PlatformPaths.h"
+#include "testing/FolderEntries.h"
 #include "testing/PngReader.h"
 
 #include <filesystem>
@@ -26,18 +28,32 @@ TStepProgress TRecorder::Callback() {
     };
 }
 
+namespace {
+
+void ListBelow(const std::string& root, const std::string& relative,
+               std::map<std::string, std::string>& tree) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    for (const std::string& name : rcftest::FolderEntries(folder)) {
+        const std::string below = relative.empty() ? name : relative + "/" + name;
+        const std::string path = root + "/" + below;
+        const fs::file_status status = fs::symlink_status(Utf8Path(path));
+        if (fs::is_symlink(status)) {
+            tree[below] = "<link>";
+        } else if (fs::is_directory(status)) {
+            tree[below] = "<dir>";
+            ListBelow(root, below, tree);
+        } else {
+            tree[below] = rcftest::ReadBytes(path);
+        }
+    }
+}
+
+} // namespace
+
 std::map<std::string, std::string> ListTree(const std::string& root) {
     std::map<std::string, std::string> result;
-    if (!fs::exists(fs::symlink_status(root))) return result;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = entry.path().lexically_relative(root).generic_string();
-        if (entry.is_symlink())
-            result[relative] = "<link>";
-        else if (entry.is_directory())
-            result[relative] = "<dir>";
-        else
-            result[relative] = rcftest::ReadBytes(entry.path().string());
-    }
+    if (!fs::exists(fs::symlink_status(Utf8Path(root)))) return result;
+    ListBelow(root, "", result);
     return result;
 }
 

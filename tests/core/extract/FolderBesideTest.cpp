@@ -1,6 +1,7 @@
 #include "core/extract/FolderBeside.h"
 #include "core/archive/FileErrors.h"
 #include "testing/TempDir.h"
+#include "tests/core/SystemReasons.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(FolderBeside, NamesTheFolderThatCannotBeMade) {
         ADD_FAILURE() << "no failure for a name longer than the host takes";
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Path(), temp.File(stem + " (2)"));
-        EXPECT_EQ(error.Reason(), "File name too long");
+        EXPECT_EQ(error.Reason(), rcftest::NameTooLongReason());
     }
 }
 

@@ -1,6 +1,7 @@
 // Another process changing the destination while a run writes into it: a
 // folder or file swapped for a symbolic link must never lead a write outside.
 #include "core/extract/ExtractEngine.h"
+#include "testing/Links.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ const std::vector<TSwapCase> kSwaps = {
      1,
      [](const std::string& out, const std::string& outside) {
          fs::create_directories(out);
-         fs::create_directory_symlink(outside, out + "/sub");
+         EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, out + "/sub", true));
      },
      {{"sub", "<link>"}, {"top.txt", "t"}},
      {0, 1, 2},
@@ -51,7 +52,7 @@ const std::vector<TSwapCase> kSwaps = {
     {"a link where the file is about to be made",
      2,
      [](const std::string& out, const std::string& outside) {
-         fs::create_symlink(outside + "/b.txt", out + "/sub/b.txt");
+         EXPECT_TRUE(rcftest::MakeSymbolicLink(outside + "/b.txt", out + "/sub/b.txt", false));
      },
      {{"sub", "<dir>"},
       {"sub/a.txt", "a"},
@@ -65,7 +66,7 @@ const std::vector<TSwapCase> kSwaps = {
      2,
      [](const std::string& out, const std::string& outside) {
          fs::rename(out + "/sub", out + "/moved");
-         fs::create_directory_symlink(outside, out + "/sub");
+         EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, out + "/sub", true));
      },
      // The folder already open keeps its files; the link is not followed.
      {{"moved", "<dir>"}, {"moved/a.txt", "a"}, {"moved/b.txt", "b"}, {"sub", "<link>"}, {"top.txt", "t"}},
@@ -74,6 +75,7 @@ const std::vector<TSwapCase> kSwaps = {
 };
 
 TEST(LinkRace, ALinkPutInPlaceAfterTheLookIsNotFollowed) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     for (const TSwapCase& c : kSwaps) {
         TOpenArchive archive(kEntries);
         const std::string out = archive.Target("out");
@@ -104,6 +106,7 @@ TEST(LinkRace, ALinkPutInPlaceAfterTheLookIsNotFollowed) {
 // link another process puts there ahead of a later file is refused by the
 // create, which never follows one, on one thread and on several.
 TEST(LinkRace, ALinkPutAheadInAFolderTheRunMadeIsNotFollowed) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     for (const unsigned jobs : {1u, 2u}) {
         TOpenArchive archive({{"sub\\a.txt", "a", 0}, {"sub\\b.txt", "b", 0}, {"sub\\c.txt", "c", 0}});
         const std::string out = archive.Target("out");
@@ -114,7 +117,7 @@ TEST(LinkRace, ALinkPutAheadInAFolderTheRunMadeIsNotFollowed) {
             // By the second announcement the run has made "sub".
             if (++announced == 2 && fs::is_directory(out + "/sub")) {
                 std::error_code ignored;
-                fs::create_symlink(outside + "/c.txt", out + "/sub/c.txt", ignored);
+                rcftest::MakeSymbolicLink(outside + "/c.txt", out + "/sub/c.txt", false);
             }
             return false;
         };
@@ -164,7 +167,7 @@ class TSwapper {
         const std::string link = FFolder + ".link";
         std::error_code ignored;
         while (!FStop) {
-            fs::create_directory_symlink(FOutside, link, ignored);
+            rcftest::MakeSymbolicLink(FOutside, link, true);
             std::rename(FFolder.c_str(), real.c_str());
             std::rename(link.c_str(), FFolder.c_str());
             std::rename(FFolder.c_str(), link.c_str());
@@ -187,6 +190,7 @@ class TSwapper {
 };
 
 TEST(LinkRace, AFolderSwappedForALinkDuringARunLetsNothingOut) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     // Many folders below the swapped one, so that the run keeps opening
     // folders anew while the swaps go on.
     std::vector<rcftest::FileDescription> files;

@@ -1,5 +1,6 @@
 #include "core/archive/FileErrors.h"
 #include "core/extract/ExtractEngine.h"
+#include "testing/Links.h"
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ std::string Trace(const TRunCase& run) {
 // over (a ".." component, a link below the destination) or failed (a folder
 // where a file must go, KeepGoing), the last two in entry-index order.
 TEST(ParallelRun, ACompletedRunAccountsForEveryEntryAndWritesEachByteForByte) {
+    if (!rcftest::SystemMakesLinks()) GTEST_SKIP() << rcftest::kNoLinksHere;
     TOpenArchive archive(Spread());
     for (const TRunCase& run : kRuns) {
         SCOPED_TRACE(Trace(run));
@@ -181,7 +183,7 @@ TEST(ParallelRun, ACompletedRunAccountsForEveryEntryAndWritesEachByteForByte) {
         const std::string outside = archive.Target("outside" + Trace(run));
         fs::create_directories(outside);
         fs::create_directories(out + "/" + Prefix(run.Kind) + "d2");
-        fs::create_directory_symlink(outside, out + "/" + Prefix(run.Kind) + "d2/s0");
+        EXPECT_TRUE(rcftest::MakeSymbolicLink(outside, out + "/" + Prefix(run.Kind) + "d2/s0", true));
         fs::create_directories(out + "/" + Prefix(run.Kind) + "d1/s1/f1");
         fs::create_directories(out + "/" + Prefix(run.Kind) + "d4/s0/f4");
         TWatcher watcher(out);

@@ -1,7 +1,10 @@
 #include "core/archive/FileErrors.h"
 #include "core/archive/FileLayer.h"
 #include "core/extract/ExtractEngine.h"
+#include "tests/core/SystemReasons.h"
+#ifndef _WIN32
 #include "testing/FileSizeLimit.h"
+#endif
 #include "tests/core/extract/ExtractFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +19,11 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -75,9 +80,13 @@ std::string Outcome(const std::function<void()>& run) {
     return {};
 }
 
+#ifndef _WIN32
+// Windows has no limit of a process's file sizes, and so no short write to
+// make on demand: the cases of one are POSIX's.
 using rcftest::TFileSizeLimit;
+#endif
 
-constexpr rlim_t kSizeLimit = 200000;
+constexpr std::size_t kSizeLimit = 200000;
 constexpr int kSpreadFiles = 16;
 // The last in the data, so that a cut archive ends inside it.
 constexpr std::int32_t kFailingEntry = kSpreadFiles - 1;
@@ -140,14 +149,16 @@ TEST(WholeFiles, EveryWayOfEndingEarlyLeavesOnlyWholeFilesAndNoPartFile) {
     struct TCase {
         const char* What;
         bool Cut;
-        std::size_t StopAt;          // of the callback; 0 never
-        bool Raise;                  // at StopAt: an exception instead of a stop
-        std::optional<rlim_t> Limit; // of the file size
-        std::string Outcome;         // what the run raises; empty: a stop
-        std::string Reason;          // of the core error
+        std::size_t StopAt;               // of the callback; 0 never
+        bool Raise;                       // at StopAt: an exception instead of a stop
+        std::optional<std::size_t> Limit; // of the file size
+        std::string Outcome;              // what the run raises; empty: a stop
+        std::string Reason;               // of the core error
     };
     const std::vector<TCase> cases = {
+#ifndef _WIN32
         {"no space", false, 0, false, kSizeLimit, "core error: Stream-Schreibfehler", "File too large"},
+#endif
         {"read error", true, 0, false, std::nullopt, "core error: Stream-Lesefehler", ""},
         {"stop", false, kStopAt, false, std::nullopt, "", ""},
         {"exception", false, kStopAt, true, std::nullopt, "exception: gone", ""},
@@ -173,8 +184,10 @@ TEST(WholeFiles, EveryWayOfEndingEarlyLeavesOnlyWholeFilesAndNoPartFile) {
             std::string reason;
             std::string path;
             const std::string outcome = Outcome([&] {
+#ifndef _WIN32
                 std::optional<TFileSizeLimit> limit;
                 if (c.Limit) limit.emplace(*c.Limit);
+#endif
                 try {
                     ExtractFilesTo(archive.Reader(), out, callback, report, {false, jobs});
                 } catch (const ECoreError& error) {
@@ -471,7 +484,7 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
         std::vector<rcftest::FileDescription> Files;
         std::function<void(const std::string& out)> Prepare;
         TExistingFile Existing;
-        std::optional<rlim_t> Limit;
+        std::optional<std::size_t> Limit;
         std::string Failing; // below the destination
         std::string Message; // what(), with the destination as "OUT"
         std::string Reason;
@@ -485,7 +498,7 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
          std::nullopt,
          "x/y",
          "Datei OUT/x/y kann nicht erstellt werden",
-         "Not a directory"},
+         rcftest::NotAFolderReason()},
         {"over a folder",
          {{"a.txt", "a", 0}},
          [](const std::string& out) { fs::create_directories(out + "/a.txt"); },
@@ -493,7 +506,7 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
          std::nullopt,
          "a.txt",
          "Datei OUT/a.txt kann nicht erstellt werden",
-         "Is a directory"},
+         rcftest::IsAFolderReason()},
         {"numbered name too long",
          {{name253, "new", 0}},
          [&](const std::string& out) { rcftest::WriteBytes(out + "/" + name253, "old"); },
@@ -501,7 +514,8 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
          std::nullopt,
          name253 + " (2)",
          "Datei OUT/" + name253 + " (2) kann nicht erstellt werden",
-         "File name too long"},
+         rcftest::NameTooLongReason()},
+#ifndef _WIN32
         {"file too large",
          {{"big.bin", Bytes(kSizeLimit + 1, 1), 0}},
          {},
@@ -510,6 +524,7 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
          "big.bin",
          "Stream-Schreibfehler",
          "File too large"},
+#endif
     };
     int runs = 0;
     for (const TCase& c : cases)
@@ -525,18 +540,25 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
             TExtractRunOptions options{keepGoing, 1};
             options.Existing = c.Existing;
             TExtractReport report;
+#ifndef _WIN32
             std::optional<TFileSizeLimit> limit;
             if (c.Limit) limit.emplace(*c.Limit);
+#endif
+            const auto liftLimit = [&] {
+#ifndef _WIN32
+                limit.reset();
+#endif
+            };
             try {
                 ExtractFilesTo(archive.Reader(), out, {}, report, options);
-                limit.reset();
+                liftLimit();
                 ASSERT_EQ(report.Failures.size(), 1u);
                 EXPECT_TRUE(keepGoing);
                 EXPECT_EQ(report.Failures[0].Message, message);
                 EXPECT_EQ(report.Failures[0].Path, out + "/" + c.Failing);
                 EXPECT_EQ(report.Failures[0].Reason, c.Reason);
             } catch (const ECoreError& error) {
-                limit.reset();
+                liftLimit();
                 EXPECT_FALSE(keepGoing);
                 EXPECT_EQ(error.what(), message);
                 EXPECT_EQ(error.Path(), out + "/" + c.Failing);
@@ -547,6 +569,19 @@ TEST(FailureReasons, EachFailureNamesItsFileAndTheSystemsReason) {
         }
 }
 
+#ifdef _WIN32
+TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrorCode) {
+    // The system's English texts without their full stop and line break.
+    EXPECT_EQ(SystemReason(ERROR_ACCESS_DENIED), "Access denied");
+    EXPECT_EQ(SystemReason(0), "");
+    EXPECT_EQ(EWriteError(ERROR_DISK_FULL).what(), std::string("Stream-Schreibfehler"));
+    EXPECT_NE(EWriteError(ERROR_DISK_FULL).Reason(), "");
+    EXPECT_EQ(EWriteError(ERROR_DISK_FULL).Reason().find('\n'), std::string::npos);
+    EXPECT_EQ(EFCreateError("x/y", ERROR_ACCESS_DENIED).Path(), "x/y");
+    EXPECT_EQ(EFCreateError("x/y", ERROR_ACCESS_DENIED).Reason(), "Access denied");
+    EXPECT_EQ(EReadError().Reason(), "");
+}
+#else
 TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrno) {
     EXPECT_EQ(SystemReason(ENOSPC), "No space left on device");
     EXPECT_EQ(SystemReason(EROFS), "Read-only file system");
@@ -557,5 +592,6 @@ TEST(FailureReasons, TheSystemsReasonIsEnglishAndEmptyWithoutAnErrno) {
     EXPECT_EQ(EFCreateError("x/y", EACCES).Reason(), "Permission denied");
     EXPECT_EQ(EReadError().Reason(), "");
 }
+#endif
 
 } // namespace

@@ -60,6 +60,7 @@ TEST(TextPreviewTest, DecodesByByteOrderMarkElseByCodePage) {
         EXPECT_EQ(DecodeText(c.Bytes, TCodePage::Windows1252), c.Utf8) << c.What;
 }
 
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST(TextPreviewTest, TextWithoutAMarkIsDecodedInTheGivenCodePage) {
     struct Case {
         ECodePage Page;

@@ -298,6 +298,7 @@ TEST_F(ArchiveTest, CancelAtAPumpLeavesNothingLoaded) {
     EXPECT_EQ(Root().Children.size(), 20u) << "a cancelled load leaves nothing in the way of the next";
 }
 
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 // Another thread may read the names from the opening on: it must learn of it
 // before anything is filed, and be stopped while the names are still there.
 TEST_F(ArchiveTest, TellsWhenTheReaderOpensAndBeforeItCloses) {
@@ -392,6 +393,7 @@ TEST_F(ArchiveTest, NothingMayCloseOrReloadFromInsideTheLoadingPump) {
 const std::string kSource = "\x83\x5C\x81\x5B\x83\x58";
 const std::string kShow = "\x95\x5C\x8E\xA6.txt";
 
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST_F(ArchiveTest, ShiftJisNamesSplitOnlyOnSeparatorCharacters) {
     Archive.SetCodePage(ECodePage::ShiftJis);
     Load(Write({kSource + "\\" + kShow, kSource + "\\x.txt", "\x83\x5C.txt"}));

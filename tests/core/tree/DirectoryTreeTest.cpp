@@ -48,6 +48,7 @@ TEST(NameRules, StripDirectoryCutsAtLastBackslashOnly) {
         EXPECT_EQ(StripDirectory(name), stripped) << name;
 }
 
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 // With a codec, a backslash byte that is the second byte of a character (ソ is
 // 83 5C in Shift-JIS, 功 is A5 5C in Big5) is part of its component; where
 // every 0x5C separates, the codec gives what the byte rules give.
@@ -120,6 +121,7 @@ TEST(ForceDirectoryNode, BuildsChainOnceAndReusesIt) {
     EXPECT_FALSE(c->Entries) << "nodes are made without a list";
 }
 
+// The code pages beyond Windows-1252 and UTF-8 come with ICU.
 TEST(ForceDirectoryNode, CodecSplitsOnlyOnSeparatorCharacters) {
     const TNameCodec& sjis = TNameCodec::For(ECodePage::ShiftJis);
     TDirectoryNode root;

@@ -1,4 +1,4 @@
-#include "core/archive/KernelCopy.h"
+#include "core/platform/PlatformCopy.h"
 
 #include "core/archive/FileErrors.h"
 

@@ -1,4 +1,4 @@
-#include "core/archive/OpenBeneath.h"
+#include "core/platform/PosixOpenBeneath.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,0 +1,13 @@
+#include "core/archive/LargeAllocator.h"
+
+#include <windows.h>
+
+void* MapLargeBlock(std::size_t bytes) {
+    void* block = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void UnmapLargeBlock(void* block, std::size_t) noexcept {
+    ::VirtualFree(block, 0, MEM_RELEASE);
+}
