@@ -92,11 +92,13 @@ std::optional<std::uint64_t> WritePosition(int handle) {
 }
 
 void CloseDescriptor(int handle) {
+    ForgetHeldFolder(handle);
     ::_close(handle);
 }
 
 int OpenFolder(const std::string& path) {
-    TOwnedHandle handle(::CreateFileW(WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    const std::wstring wide = WidePath(path);
+    TOwnedHandle handle(::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                       kArchiveSharing, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                       nullptr));
     if (!handle.IsValid()) return -1;
@@ -106,7 +108,7 @@ int OpenFolder(const std::string& path) {
         ::SetLastError(ERROR_DIRECTORY);
         return -1;
     }
-    return DescriptorOver(handle.Release());
+    return HeldFolderOver(handle.Release(), wide);
 }
 
 std::string ResolvedPath(const std::string& path) {

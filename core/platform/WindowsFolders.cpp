@@ -31,8 +31,13 @@ TFolderOpening OpenFolderAt(const std::wstring& path, bool followLast, TOwnedHan
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(handle.Get(), &info) == 0) return TFolderOpening::Failed;
     // A symbolic link, a junction and every other reparse point stand for
-    // somewhere else, which the folder's name does not say.
+    // somewhere else, which the folder's name does not say. The handle's
+    // attributes say so on Windows; Wine tells the links of its host's file
+    // system only by the path's, and the held folder is what the path names.
     if (!followLast && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return TFolderOpening::SymbolicLink;
+    const DWORD named = ::GetFileAttributesW(path.c_str());
+    if (!followLast && named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return TFolderOpening::SymbolicLink;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         ::SetLastError(ERROR_DIRECTORY);
@@ -41,9 +46,9 @@ TFolderOpening OpenFolderAt(const std::wstring& path, bool followLast, TOwnedHan
     return TFolderOpening::Opened;
 }
 
-// The descriptor over the opened folder `handle`.
-TFolderHandle Held(TOwnedHandle& handle) {
-    const int descriptor = DescriptorOver(handle.Release());
+// The descriptor over the folder `handle` opened at `path`.
+TFolderHandle Held(TOwnedHandle& handle, const std::wstring& path) {
+    const int descriptor = HeldFolderOver(handle.Release(), path);
     return {descriptor >= 0 ? TFolderOpening::Opened : TFolderOpening::Failed, descriptor};
 }
 
@@ -54,14 +59,21 @@ bool IsSeparator(char c) {
 } // namespace
 
 int HoldFolder(const std::string& path) {
+    const std::wstring wide = WidePath(path);
     TOwnedHandle handle;
-    if (OpenFolderAt(WidePath(path), true, handle) != TFolderOpening::Opened) return -1;
-    return Held(handle).Handle;
+    if (OpenFolderAt(wide, true, handle) != TFolderOpening::Opened) return -1;
+    return Held(handle, wide).Handle;
 }
 
 TFolderHandle OpenFolderBeneath(int folder, std::string_view relative) {
-    std::wstring path = PathOfHandle(SystemHandle(folder));
+    std::wstring path = PathOfFolder(folder);
     if (path.empty()) return {TFolderOpening::Failed, -1};
+    // A path the system cannot take is refused before any folder on it is
+    // opened, which costs a walk as long as the path.
+    if (path.size() + relative.size() > kLongestPath) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return {TFolderOpening::Failed, -1};
+    }
     // Each folder on the way stays held until the walk ends, so that none of
     // them is renamed or replaced under it.
     std::deque<TOwnedHandle> held;
@@ -77,19 +89,20 @@ TFolderHandle OpenFolderBeneath(int folder, std::string_view relative) {
             ::SetLastError(ERROR_INVALID_NAME);
             return {TFolderOpening::Failed, -1};
         }
-        path += L'\\';
+        // A drive's root ends in its separator already.
+        if (path.back() != L'\\') path += L'\\';
         path += WideText(component);
         const TFolderOpening opened = OpenFolderAt(path, false, held.emplace_back());
         if (opened != TFolderOpening::Opened) return {opened, -1};
     }
-    if (!held.empty()) return Held(held.back());
+    if (!held.empty()) return Held(held.back(), path);
     // The folder itself, as a handle of its own.
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (::DuplicateHandle(::GetCurrentProcess(), SystemHandle(folder), ::GetCurrentProcess(), &copy, 0, FALSE,
                           DUPLICATE_SAME_ACCESS) == 0)
         return {TFolderOpening::Failed, -1};
     TOwnedHandle itself(copy);
-    return Held(itself);
+    return Held(itself, path);
 }
 
 TFolderMaking MakeFolderIn(int folder, const std::string& name) {

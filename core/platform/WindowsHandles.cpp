@@ -2,12 +2,19 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
 constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+// The paths of the held folders, by descriptor; writers on several threads
+// hold folders at once.
+std::mutex gHeldFoldersLock;
+std::unordered_map<int, std::wstring> gHeldFolders;
 
 bool HasLongPathPrefix(std::wstring_view path) {
     return path.substr(0, kLongPathPrefix.size()) == kLongPathPrefix;
@@ -65,21 +72,54 @@ int DescriptorOver(HANDLE handle) {
 }
 
 std::wstring PathOfHandle(HANDLE handle) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
+    // Most paths fit the short buffer; a longer one is asked again with room
+    // for the longest, as Wine fails a short buffer instead of telling the
+    // length it needs.
+    for (const std::size_t size : {std::size_t{MAX_PATH}, kLongestPath + 1}) {
+        std::vector<wchar_t> buffer(size);
         const DWORD length = ::GetFinalPathNameByHandleW(
             handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(length + 1);
+        if (length > 0 && length < buffer.size()) return std::wstring(buffer.data(), length);
     }
+    return {};
+}
+
+int HeldFolderOver(HANDLE handle, const std::wstring& path) {
+    const int descriptor = DescriptorOver(handle);
+    if (descriptor < 0) return descriptor;
+    try {
+        const std::lock_guard lock(gHeldFoldersLock);
+        gHeldFolders.insert_or_assign(descriptor, path);
+    } catch (...) {
+        ::_close(descriptor);
+        throw;
+    }
+    return descriptor;
+}
+
+void ForgetHeldFolder(int descriptor) {
+    const std::lock_guard lock(gHeldFoldersLock);
+    gHeldFolders.erase(descriptor);
+}
+
+std::wstring PathOfFolder(int folder) {
+    {
+        const std::lock_guard lock(gHeldFoldersLock);
+        if (const auto held = gHeldFolders.find(folder); held != gHeldFolders.end()) return held->second;
+    }
+    return PathOfHandle(SystemHandle(folder));
 }
 
 std::wstring PathIn(int folder, std::string_view name) {
-    std::wstring path = PathOfHandle(SystemHandle(folder));
+    std::wstring path = PathOfFolder(folder);
     if (path.empty()) return path;
     if (path.back() != L'\\') path += L'\\';
-    return path + WideText(name);
+    path += WideText(name);
+    if (path.size() > kLongestPath) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return {};
+    }
+    return path;
 }
 
 void TOwnedHandle::Reset(HANDLE handle) {
