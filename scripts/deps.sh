@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-svg-dev
           desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
           man-db groff-base dpkg-dev
-          g++-mingw-w64-x86-64-posix wine wine64
+          g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip
           "$@")
 
 missing=()

@@ -14,6 +14,8 @@
 #   5. the Windows build under Wine: the core, the command line and their
 #      tests built with mingw-w64 and each test run under Wine, in a Wine
 #      prefix of its own below build-windows;
+#      then the Windows zip and installer, installed, run and uninstalled in
+#      Wine (scripts/check-windows-package.sh);
 #   6. each fuzz target (fuzz_open, fuzz_extract, fuzz_dds) for a bounded
 #      time, from their seeds; any finding fails the script.
 # FUZZ_SECONDS (default 60) bounds fuzz_open and fuzz_extract in step 6 and
@@ -92,6 +94,9 @@ wineserver -k || true
 unset WINEPREFIX WINEDEBUG
 echo "Windows build and tests: $(( $(date +%s) - windows_start )) s"
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
+
+step "Windows packages"
+scripts/check-windows-package.sh build-windows
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_WERROR=ON \
