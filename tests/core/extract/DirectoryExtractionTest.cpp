@@ -160,6 +160,25 @@ TEST(DirectoryExtraction, WalksATreeFarDeeperThanTheStackCouldRecurse) {
     EXPECT_EQ(recorder.Texts, std::vector<std::string>{name});
 }
 
+// Windows' rules compare every folder of the run ignoring case: what they
+// learn of the names must not grow with the depth squared either.
+TEST(DirectoryExtraction, WindowsNamesWalkATreeFarDeeperThanTheStackCouldRecurse) {
+    std::string name;
+    for (int level = 0; level < 200000; ++level)
+        name += (level % 2 == 0 ? "d\\" : "D\\");
+    name += "f.txt";
+    TOpenArchive archive({{name, "deep", 0}, {"d\\g.txt", "shallow", 0}});
+    TRecorder recorder;
+    TExtractRunOptions options;
+    options.WindowsNames = true;
+    TDirectoryExtraction extraction(archive.Reader(), recorder.Callback(), options);
+    EXPECT_EQ(extraction.CountFiles(&archive.Root()), 2);
+    TExtractReport report;
+    EXPECT_THROW(extraction.ExtractTo(&archive.Root(), archive.Target("out"), report), EFCreateError);
+    EXPECT_EQ(recorder.Texts, (std::vector<std::string>{"d\\g.txt", name}));
+    EXPECT_EQ(rcftest::ReadBytes(archive.Target("out/d/g.txt")), "shallow");
+}
+
 TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {
     // Loading files this name under the nodes a, "..", "..": from a the
     // relative name climbs out, from the lowest ".." it is a plain file name.
