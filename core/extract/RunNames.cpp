@@ -9,6 +9,7 @@
 #include "core/extract/WindowsNames.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string RunHostPath(std::string_view archiveName, const TExtractRunOptions& 
 
 TRunNames::TRunNames(const TRcfReader& reader, const TExtractRunOptions& options,
                      std::span<const std::int32_t> entries, std::size_t prefixLength)
-    : FCodec(NamesOf(options)), FWindows(options.WindowsNames), FPercent(PercentSignsOf(FCodec)) {
+    : FCodec(NamesOf(options)), FWindows(options.WindowsNames), FPercent(PercentSignsOf(FCodec)), FNodes(1) {
     if (!FWindows) return;
     for (const std::int32_t index : entries) {
         const std::string_view name = reader.FileNameView(index);
@@ -71,20 +72,24 @@ std::string TRunNames::HostPath(std::string_view relative) const {
     return HostPathIn(relative, FCodec, FWindows, FPercent);
 }
 
+std::string TRunNames::ChildKey(std::size_t parent, std::string_view component, bool leaf) {
+    // The digits end at the separator, whatever the component holds.
+    return std::to_string(parent) + (leaf ? ':' : '/') + FoldCase(component);
+}
+
 void TRunNames::Learn(const std::string& hostPath) {
-    std::string key;
     std::string own;
-    std::string spelled;
+    std::size_t node = 0;
     ForEachComponent(hostPath, [&](std::string_view component, bool leaf) {
-        key += FoldCase(component);
         own += component;
-        if (!leaf) {
-            key += '/';
-            own += '/';
+        if (!leaf) own += '/';
+        const auto [it, added] = FChildren.try_emplace(ChildKey(node, component, leaf), FNodes.size());
+        if (added) {
+            std::string spelled(component);
+            if (!leaf) spelled += '/';
+            FNodes.push_back({std::move(spelled), leaf ? own : std::string()});
         }
-        const auto [it, added] = FFirst.try_emplace(key, TSpelling{spelled + std::string(component), own});
-        if (added && !leaf) it->second.Spelled += '/';
-        spelled = it->second.Spelled;
+        node = it->second;
     });
 }
 
@@ -92,25 +97,24 @@ TRunNames::THostPlace TRunNames::Place(std::string_view relative) const {
     THostPlace place{HostPath(relative), std::string(), false};
     place.OwnLeaf = place.Path.substr(HostFolderPart(place.Path).size());
     if (!FWindows) return place;
-    std::string key;
     std::string own;
     std::string spelled;
-    const TSpelling* file = nullptr;
+    const TNode* file = nullptr;
+    // Every folder of a learnt path is learnt: below an unknown one, nothing is.
+    std::optional<std::size_t> node = 0;
     ForEachComponent(place.Path, [&](std::string_view component, bool leaf) {
-        key += FoldCase(component);
         own += component;
-        if (!leaf) {
-            key += '/';
-            own += '/';
-        }
-        const auto it = FFirst.find(key);
-        if (it == FFirst.end()) {
+        if (!leaf) own += '/';
+        const auto it = node ? FChildren.find(ChildKey(*node, component, leaf)) : FChildren.end();
+        if (it == FChildren.end()) {
+            node.reset();
             spelled += component;
             if (!leaf) spelled += '/';
             return;
         }
-        spelled = it->second.Spelled;
-        if (leaf) file = &it->second;
+        node = it->second;
+        spelled += FNodes[it->second].Spelled;
+        if (leaf) file = &FNodes[it->second];
     });
     place.CaseTwin = file != nullptr && file->Own != own;
     place.Path = std::move(spelled);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TNameCodec;
 class TRcfReader;
@@ -44,17 +45,24 @@ class TRunNames {
     std::string ChainKey(std::string_view hostRelativePath) const;
 
   private:
-    struct TSpelling {
-        std::string Spelled; // the first entry's path, with the folders as spelt before it
-        std::string Own;     // the first entry's path as it spells it
+    // One folder or file of the run's paths. Each holds its own component and
+    // is found from its folder, not by its whole path, so that what the run
+    // learns grows with the length of its names and not with its depth
+    // squared: an archive may nest folders far deeper than any host takes.
+    struct TNode {
+        std::string Spelled; // the component as the first entry spells it, "/" after a folder
+        std::string Own;     // a file's: the first entry's path as it spells it
     };
 
+    // The key of a child of FNodes[parent] in FChildren: files and folders
+    // apart, the component folded.
+    static std::string ChildKey(std::size_t parent, std::string_view component, bool leaf);
     std::string HostPath(std::string_view relative) const;
     void Learn(const std::string& hostPath);
 
     const TNameCodec& FCodec;
     const bool FWindows;
     const TPercentSigns FPercent;
-    // By the folded path: folders end in "/", files do not.
-    std::unordered_map<std::string, TSpelling> FFirst;
+    std::vector<TNode> FNodes; // [0] the destination folder itself
+    std::unordered_map<std::string, std::size_t> FChildren;
 };

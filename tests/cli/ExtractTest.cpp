@@ -207,7 +207,8 @@ TEST(Extract, JobsWriteWhatOneThreadWritesCountEveryFileAndListFailuresInIndexOr
 namespace {
 
 // --windows-names writes what Windows can take and merges case twins as
-// --overwrite says, listing them; without it this host keeps the names.
+// --overwrite says, listing them; without it this host keeps the names, but
+// Windows takes its own names by default and replaces the twin.
 TEST(Extract, WindowsNamesEscapeAndMergeCaseTwins) {
     const std::vector<rcftest::FileDescription> files = {
         {"CON.txt", "device", 0}, {"a:b", "colon", 0}, {"Read.me", "1", 0}, {"READ.ME", "2", 0}};
@@ -225,9 +226,16 @@ TEST(Extract, WindowsNamesEscapeAndMergeCaseTwins) {
     const std::string here = dir.Path("here");
     const auto plain = RunCli({"extract", dir.Archive(), here});
     EXPECT_EQ(plain.ExitCode, 0) << plain.Err;
+#ifdef _WIN32
+    EXPECT_EQ(plain.Err,
+              "vaultscope-cli: 1 file met one whose name differs only in case:\n" + here + "/Read.me\n");
+    EXPECT_EQ(FolderContents(here),
+              (Contents{{"CO%4E.txt", "device"}, {"a%3Ab", "colon"}, {"Read.me", "2"}}));
+#else
     EXPECT_EQ(plain.Err, "");
     EXPECT_EQ(FolderContents(here),
               (Contents{{"CON.txt", "device"}, {"a:b", "colon"}, {"Read.me", "1"}, {"READ.ME", "2"}}));
+#endif
 }
 
 } // namespace

@@ -117,6 +117,14 @@ TEST(CodePageExtract, DirectoryExtractionCutsThePrefixOfTheCodePagesTree) {
     }
 }
 
+// Windows drops a name's last dot; its runs, which take Windows' names by
+// default, escape it.
+#ifdef _WIN32
+const std::string kTwoDots = ".%2E";
+#else
+const std::string kTwoDots = "..";
+#endif
+
 // Containment is judged on the host path the code page gives: a backslash
 // byte inside a character separates nothing, a ".." component is refused
 // wherever the decoding puts it, and a fullwidth slash is a character.
@@ -128,13 +136,13 @@ TEST(CodePageExtract, DecodedNamesAreContainedAsTheyAreRead) {
         std::string written; // below sandbox/out/in
     };
     const Case cases[] = {
-        {ECodePage::ShiftJis, "\x83\\..\\x.txt", std::nullopt, "ソ../x.txt"},
+        {ECodePage::ShiftJis, "\x83\\..\\x.txt", std::nullopt, "ソ" + kTwoDots + "/x.txt"},
         {ECodePage::ShiftJis, "\x83\\..\\..\\x.txt", TRefusal::ParentComponent, ""},
         {ECodePage::ShiftJis, "..\\\x83\\x.txt", TRefusal::ParentComponent, ""},
         {ECodePage::ShiftJis, kSource + "/../../x.txt", TRefusal::ParentComponent, ""},
         {ECodePage::ShiftJis, "..\x81\x5E..\x81\x5Ey.txt", std::nullopt, "..／..／y.txt"},
-        {ECodePage::ShiftJis, "\x83..\\z.txt", std::nullopt, "%83../z.txt"},
-        {ECodePage::Big5, "\xA5\\..\\b.txt", std::nullopt, "功../b.txt"},
+        {ECodePage::ShiftJis, "\x83..\\z.txt", std::nullopt, "%83" + kTwoDots + "/z.txt"},
+        {ECodePage::Big5, "\xA5\\..\\b.txt", std::nullopt, "功" + kTwoDots + "/b.txt"},
         {ECodePage::Big5, "\xA5\\..\\..\\b.txt", TRefusal::ParentComponent, ""},
         {ECodePage::Gbk, "\x81\\..\\..\\c.txt", TRefusal::ParentComponent, ""},
         {ECodePage::Utf8, "\xC0\xAE\xC0\xAE/d.txt", std::nullopt, "%C0%AE%C0%AE/d.txt"},

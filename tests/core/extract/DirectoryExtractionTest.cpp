@@ -28,6 +28,14 @@ const std::vector<rcftest::FileDescription> kFiles = {
     {"only\\sub1\\f.txt", "8", 0}, {"only\\sub2\\g\\h.txt", "9", 0},
 };
 
+// Where "a\\b:c.txt" lands from the folder "a": Windows, whose runs take its
+// own names by default, cannot take the colon.
+#ifdef _WIN32
+const std::string kColonBelowA = "out/b%3Ac.txt";
+#else
+const std::string kColonBelowA = "out/b:c.txt";
+#endif
+
 const std::vector<std::string> kTreeOrder = {
     "r.txt",      "x:y.txt",     "b\\x.txt",       "b\\a\\z.txt",       "a\\y.txt",
     "a\\b:c.txt", "a\\b\\e.txt", "a\\b\\c\\d.txt", "only\\sub1\\f.txt", "only\\sub2\\g\\h.txt",
@@ -86,10 +94,11 @@ TEST(DirectoryExtraction, RelativeNamesDropTheSelectedFoldersPrefix) {
     EXPECT_EQ(run.Files,
               (Tree{{"out", "<dir>"}, {"out/e.txt", "5"}, {"out/c", "<dir>"}, {"out/c/d.txt", "4"}}));
 
-    // A name with a colon is filed by its backslashes only and keeps the colon.
+    // A name with a colon is filed by its backslashes only and keeps the colon
+    // where the host takes it.
     const TRun a = RunDirectory(kFiles, "a");
     EXPECT_EQ(a.Announced, (std::vector<std::string>{"y.txt", "b:c.txt", "b\\e.txt", "b\\c\\d.txt"}));
-    EXPECT_EQ(a.Files.at("out/b:c.txt"), "6");
+    EXPECT_EQ(a.Files.at(kColonBelowA), "6");
 }
 
 TEST(DirectoryExtraction, FolderWithoutOwnFilesCountsAndWritesItsSubfolders) {
@@ -115,7 +124,8 @@ TEST(DirectoryExtraction, StopEndsTheWholeWalkBeforeTheAnnouncedFile) {
             files += content != "<dir>";
         EXPECT_EQ(files, n - 1) << "stop at " << n;
         for (std::size_t i = 0; i + 1 < n; ++i) {
-            EXPECT_EQ(run.Files.count("out/" + HostRelativePath(kTreeOrder[i])), 1u) << kTreeOrder[i];
+            EXPECT_EQ(run.Files.count("out/" + RunHostPath(kTreeOrder[i], TExtractRunOptions{})), 1u)
+                << kTreeOrder[i];
         }
         if (n == 1) {
             EXPECT_TRUE(run.Files.empty());
@@ -150,6 +160,25 @@ TEST(DirectoryExtraction, WalksATreeFarDeeperThanTheStackCouldRecurse) {
     EXPECT_EQ(recorder.Texts, std::vector<std::string>{name});
 }
 
+// Windows' rules compare every folder of the run ignoring case: what they
+// learn of the names must not grow with the depth squared either.
+TEST(DirectoryExtraction, WindowsNamesWalkATreeFarDeeperThanTheStackCouldRecurse) {
+    std::string name;
+    for (int level = 0; level < 200000; ++level)
+        name += (level % 2 == 0 ? "d\\" : "D\\");
+    name += "f.txt";
+    TOpenArchive archive({{name, "deep", 0}, {"d\\g.txt", "shallow", 0}});
+    TRecorder recorder;
+    TExtractRunOptions options;
+    options.WindowsNames = true;
+    TDirectoryExtraction extraction(archive.Reader(), recorder.Callback(), options);
+    EXPECT_EQ(extraction.CountFiles(&archive.Root()), 2);
+    TExtractReport report;
+    EXPECT_THROW(extraction.ExtractTo(&archive.Root(), archive.Target("out"), report), EFCreateError);
+    EXPECT_EQ(recorder.Texts, (std::vector<std::string>{"d\\g.txt", name}));
+    EXPECT_EQ(rcftest::ReadBytes(archive.Target("out/d/g.txt")), "shallow");
+}
+
 TEST(DirectoryExtraction, ContainmentIsJudgedOnTheRelativeName) {
     // Loading files this name under the nodes a, "..", "..": from a the
     // relative name climbs out, from the lowest ".." it is a plain file name.
@@ -181,7 +210,7 @@ TEST(DirectoryExtraction, EntriesBelowAFolderDropItsPrefixAsItsExtractionDoes) {
     };
     const std::vector<TCase> cases = {
         {"a/b", {5}, {"e.txt"}, {{"out", "<dir>"}, {"out/e.txt", "5"}}},
-        {"a", {1, 6}, {"b:c.txt", "y.txt"}, {{"out", "<dir>"}, {"out/y.txt", "1"}, {"out/b:c.txt", "6"}}},
+        {"a", {1, 6}, {"b:c.txt", "y.txt"}, {{"out", "<dir>"}, {"out/y.txt", "1"}, {kColonBelowA, "6"}}},
         {"",
          {0, 2, 3},
          {"b\\a\\z.txt", "b\\x.txt", "r.txt"},

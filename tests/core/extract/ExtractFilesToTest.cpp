@@ -49,7 +49,8 @@ const std::vector<rcftest::FileDescription> kMixed = {
     {"data\\maps\\two.map", Pattern(1000, 2), 0},
 };
 
-// The host tree that kMixed extracts to.
+// The host tree that kMixed extracts to: Windows, whose runs take its own
+// names by default, cannot take a colon in a name.
 const Tree kMixedTree = {
     {"out", "<dir>"},
     {"out/readme.txt", "hello"},
@@ -58,8 +59,13 @@ const Tree kMixedTree = {
     {"out/data/maps/one.map", Pattern(61441, 1)},
     {"out/data/maps/two.map", Pattern(1000, 2)},
     {"out/data/empty.bin", ""},
+#ifdef _WIN32
+    {"out/x%3Ay.txt", "colon"},
+    {"out/data/b%3Ac.txt", "colon below"},
+#else
     {"out/x:y.txt", "colon"},
     {"out/data/b:c.txt", "colon below"},
+#endif
     {"out/\xC3\x84rger", "<dir>"},
     {"out/\xC3\x84rger/\xE2\x82\xACuro.txt", "code page"},
 };
@@ -106,7 +112,7 @@ TEST(ExtractFilesTo, StopAtTheNthAnnouncementWritesTheFilesBeforeIt) {
         EXPECT_EQ(report.Written, static_cast<std::int32_t>(n - 1));
         const Tree tree = ListTree(archive.Sandbox());
         for (std::size_t i = 0; i < kMixed.size(); ++i) {
-            const std::string host = "out/" + HostRelativePath(kMixed[i].Name);
+            const std::string host = "out/" + RunHostPath(kMixed[i].Name, TExtractRunOptions{});
             EXPECT_EQ(tree.count(host), i + 1 < n ? 1u : 0u) << "stop at " << n << ", entry " << i;
         }
         // A stop at the first file leaves no trace, not even the destination.

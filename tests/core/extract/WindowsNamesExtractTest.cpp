@@ -183,7 +183,10 @@ TEST(WindowsNamesExtract, CaseTwinsMeetAsExistingFiles) {
     }
 }
 
-// Without Windows' rules a disk that tells case apart keeps every file.
+// Without Windows' rules a disk that tells case apart keeps every file; one
+// that does not, as Windows' disks, merges the twins itself: the run sees the
+// later twin as a file that exists, not as a twin of the run's own names, and
+// the folders keep the spelling of the first entry that made them.
 TEST(WindowsNamesExtract, CaseTwinsStayApartOtherwise) {
     TOpenArchive archive(kTwins);
     TExtractRunOptions options;
@@ -191,6 +194,21 @@ TEST(WindowsNamesExtract, CaseTwinsStayApartOtherwise) {
     options.Existing = TExistingFile::Skip;
     TExtractReport report;
     ExtractFilesTo(archive.Reader(), archive.Target("out"), {}, report, options);
+#ifdef _WIN32
+    EXPECT_EQ(report.Written, static_cast<std::int32_t>(kTwins.size()) - 2);
+    EXPECT_TRUE(report.CaseTwins.empty());
+    EXPECT_EQ(IndicesOf(report.Skipped), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_TRUE(CaseTwinsMessage(report).empty());
+    EXPECT_EQ(ListTree(archive.Sandbox()), (Tree{{"out", "<dir>"},
+                                                 {"out/A.txt", "first"},
+                                                 {"out/Data", "<dir>"},
+                                                 {"out/Data/x.txt", "x"},
+                                                 {"out/Data/Sub", "<dir>"},
+                                                 {"out/Data/Sub/p.txt", "p1"},
+                                                 {"out/Data/y.txt", "y2"},
+                                                 {"out/other", "<dir>"},
+                                                 {"out/other/y.txt", "y"}}));
+#else
     EXPECT_EQ(report.Written, static_cast<std::int32_t>(kTwins.size()));
     EXPECT_TRUE(report.CaseTwins.empty());
     EXPECT_TRUE(report.Skipped.empty());
@@ -199,6 +217,7 @@ TEST(WindowsNamesExtract, CaseTwinsStayApartOtherwise) {
     for (const char* path : {"out/A.txt", "out/a.txt", "out/Data/x.txt", "out/data/Sub/p.txt",
                              "out/DATA/SUB/P.txt", "out/data/y.txt"})
         EXPECT_EQ(tree.count(path), 1u) << path;
+#endif
 }
 
 // A file that exists from before is not compared ignoring case: only the
@@ -211,8 +230,19 @@ TEST(WindowsNamesExtract, OnlyTheRunsOwnNamesAreCompared) {
     TExtractReport report;
     ExtractFilesTo(archive.Reader(), archive.Sandbox(), {}, report, options);
     EXPECT_TRUE(report.CaseTwins.empty());
+#ifdef _WIN32
+    // Windows' disk itself takes "A.txt" for the "a.txt" from before, so the
+    // first entry is kept beside it as well; it is still no twin of the run.
+    EXPECT_EQ(IndicesOf(report.Renamed), (std::vector<std::int32_t>{0, 1}));
+    ASSERT_EQ(report.Renamed.size(), 2u);
+    EXPECT_EQ(report.Renamed[0].Path, archive.Target("A (2).txt"));
+    EXPECT_EQ(report.Renamed[1].Path, archive.Target("A (3).txt"));
+    EXPECT_EQ(rcftest::ReadBytes(archive.Target("A (2).txt")), "1");
+    EXPECT_EQ(rcftest::ReadBytes(archive.Target("A (3).txt")), "2");
+#else
     ASSERT_EQ(report.Renamed.size(), 1u);
     EXPECT_EQ(report.Renamed[0].Path, archive.Target("A (2).txt"));
+#endif
     EXPECT_EQ(rcftest::ReadBytes(archive.Target("a.txt")), "old");
 }
 
