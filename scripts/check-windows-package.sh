@@ -2,9 +2,10 @@
 # Checks the Windows packages of a Windows build, made by
 # scripts/package-windows.sh, in Wine with a fresh prefix under the build folder:
 #   1. the zip holds exactly vaultscope-cli.exe, README.md, LICENSE, COPYING.txt;
-#   2. a silent install puts the four files and the uninstaller in
-#      Program Files, registers the uninstaller with Add/Remove Programs and
-#      puts its folder on the system PATH once, after another program's entry;
+#   2. a silent install, without administrator rights, puts the four files
+#      and the uninstaller below the user's local application data, registers
+#      the uninstaller with the user's Add/Remove Programs and puts its folder
+#      on the user's PATH once, after another program's entry;
 #   3. `cmd /c vaultscope-cli --version` runs the installed program through
 #      that PATH and prints the project's version;
 #   4. a second install leaves the folder on PATH once;
@@ -39,32 +40,34 @@ wine_wait() { wineserver -w; }
 wineboot --init >/dev/null 2>&1
 wine_wait
 
-environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\CorvinaVaultscope'
-folder='C:\Program Files\Corvina Vaultscope'
-unix_folder=$WINEPREFIX/drive_c/Program\ Files/Corvina\ Vaultscope
+# The user's own variables, which Windows puts after the machine's.
+environment='HKCU\Environment'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\CorvinaVaultscope'
 other='C:\Other Program\bin'
 # reg query prints "    NAME    TYPE    DATA" with CRLF line ends.
 reg_value() {
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
-system_path() { reg_value "$environment" Path; }
+user_path() { reg_value "$environment" Path; }
 count_in_path() {
-  tr ';' '\n' <<<"$(system_path)" | grep -c -i -x -F "$1" || true
+  tr ';' '\n' <<<"$(user_path)" | grep -c -i -x -F "$1" || true
 }
 
-wine reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$(system_path);$other" /f >/dev/null
+wine reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$other" /f >/dev/null
 wine_wait
-echo "PATH before the install: $(system_path)"
+echo "the user's PATH before the install: $(user_path)"
+# Where the installer puts the program for this user.
+folder="$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')\Programs\Corvina Vaultscope"
+unix_folder=$(winepath -u "$folder" 2>/dev/null)
 
 install() {
   wine "$setup" /S || fail "the installer ended with status $?"
   wine_wait
   wine reg query "$environment" /v Path | grep -q ' REG_EXPAND_SZ ' || fail "$1: PATH is no longer REG_EXPAND_SZ"
-  [ "$(count_in_path "$folder")" = 1 ] || fail "$1: PATH holds '$folder' $(count_in_path "$folder") times: $(system_path)"
-  [ "$(count_in_path "$other")" = 1 ] || fail "$1: PATH lost '$other': $(system_path)"
-  echo "$1: PATH holds the folder once: $(system_path)"
+  [ "$(count_in_path "$folder")" = 1 ] || fail "$1: PATH holds '$folder' $(count_in_path "$folder") times: $(user_path)"
+  [ "$(count_in_path "$other")" = 1 ] || fail "$1: PATH lost '$other': $(user_path)"
+  echo "$1: PATH holds the folder once: $(user_path)"
 }
 
 install "first install"
@@ -72,7 +75,7 @@ for file in vaultscope-cli.exe README.md LICENSE COPYING.txt Uninstall.exe; do
   [ -f "$unix_folder/$file" ] || fail "the install lacks $file"
 done
 cmp -s "$unix_folder/vaultscope-cli.exe" "$build/cli/vaultscope-cli.exe" || fail "the installed program is not the build's"
-echo "files: all five in drive_c/Program Files/Corvina Vaultscope"
+echo "files: all five in $folder"
 [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the uninstall entry's DisplayVersion is not $version"
 [ "$(reg_value "$uninstall_key" Publisher)" = "The Corvina Vaultscope developers" ] || fail "the uninstall entry's Publisher is wrong"
 [ "$(reg_value "$uninstall_key" InstallLocation)" = "$folder" ] || fail "the uninstall entry's InstallLocation is wrong"
@@ -97,9 +100,9 @@ wine "$uninstaller" /S || fail "the uninstaller ended with status $?"
 wine_wait
 [ ! -e "$unix_folder" ] || fail "the uninstall left $(find "$unix_folder" -mindepth 1 -printf "%P ")in the folder"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall left its Add/Remove Programs entry"
-[ "$(count_in_path "$folder")" = 0 ] || fail "the uninstall left '$folder' on PATH: $(system_path)"
-[ "$(count_in_path "$other")" = 1 ] || fail "the uninstall took '$other' from PATH: $(system_path)"
-echo "uninstall: folder, entry and PATH entry gone; PATH now: $(system_path)"
+[ "$(count_in_path "$folder")" = 0 ] || fail "the uninstall left '$folder' on PATH: $(user_path)"
+[ "$(count_in_path "$other")" = 1 ] || fail "the uninstall took '$other' from PATH: $(user_path)"
+echo "uninstall: folder, entry and PATH entry gone; PATH now: $(user_path)"
 
 rm -rf "$WINEPREFIX"
 echo "Windows package checks passed in ${SECONDS} s"

@@ -1,6 +1,7 @@
 ; The Windows installer of vaultscope-cli: installs the program with its
-; README, licence and the GPL's text into Program Files, registers an
-; uninstaller with Add/Remove Programs and puts the folder on the system PATH.
+; README, licence and the GPL's text for the user who runs it, below their
+; local application data, registers an uninstaller with Add/Remove Programs
+; and puts the folder on the user's PATH. It needs no administrator rights.
 ; Built by scripts/package-windows.sh, which passes every input:
 ;   makensis -DVERSION=1.0 -DEXE=... -DREADME=... -DLICENSE=... -DCOPYING=...
 ;            -DOUTFILE=... packaging/windows/vaultscope-cli.nsi
@@ -16,12 +17,13 @@ SetCompressor /SOLID lzma
 !define PRODUCT "Corvina Vaultscope"
 !define PUBLISHER "The Corvina Vaultscope developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\CorvinaVaultscope"
-!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+; The user's own variables, which Windows puts after the machine's.
+!define ENVIRONMENT_KEY "Environment"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-RequestExecutionLevel admin
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+RequestExecutionLevel user
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -75,8 +77,8 @@ FunctionEnd
 !define /math PATH_ROOM ${NSIS_MAX_STRLEN} - 1
 
 Function PathNotChanged
-  DetailPrint "The system PATH was not changed: add $INSTDIR to it by hand."
-  MessageBox MB_ICONEXCLAMATION "The system PATH is too long to be changed safely. Add $INSTDIR to it by hand." /SD IDOK
+  DetailPrint "Your PATH was not changed: add $INSTDIR to it by hand."
+  MessageBox MB_ICONEXCLAMATION "Your PATH is too long to be changed safely. Add $INSTDIR to it by hand." /SD IDOK
 FunctionEnd
 
 Function .onInit
@@ -95,55 +97,60 @@ Section "vaultscope-cli"
   File "/oname=COPYING.txt" "${COPYING}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} command line ${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} command line ${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 
   ; NSIS strings hold ${NSIS_MAX_STRLEN} characters: a longer PATH cannot be
   ; read whole, and writing back a cut one would lose the other programs'
   ; entries, so it is then left alone. A reinstall finds the folder on PATH
-  ; already and leaves PATH as it is.
+  ; already and leaves PATH as it is. A user without a PATH of their own has
+  ; none to read.
   ClearErrors
-  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
-  ${If} ${Errors}
-    Call PathNotChanged
-  ${Else}
-    StrCpy $2 "$INSTDIR"
-    Call FilterPath
-    ${If} $3 == 0
-      ${If} $0 == ""
-        StrCpy $0 "$INSTDIR"
-      ${Else}
-        StrCpy $0 "$0;$INSTDIR"
-      ${EndIf}
-      StrLen $4 $0
-      ${If} $4 >= ${PATH_ROOM}
-        Call PathNotChanged
-      ${Else}
-        WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $0
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-      ${EndIf}
+  ReadRegStr $0 HKCU "${ENVIRONMENT_KEY}" "Path"
+  ${IfThen} ${Errors} ${|} StrCpy $0 "" ${|}
+  StrCpy $2 "$INSTDIR"
+  Call FilterPath
+  ${If} $3 == 0
+    ${If} $0 == ""
+      StrCpy $0 "$INSTDIR"
+    ${Else}
+      StrCpy $0 "$0;$INSTDIR"
+    ${EndIf}
+    StrLen $4 $0
+    ${If} $4 >= ${PATH_ROOM}
+      Call PathNotChanged
+    ${Else}
+      WriteRegExpandStr HKCU "${ENVIRONMENT_KEY}" "Path" $0
+      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
     ${EndIf}
   ${EndIf}
 SectionEnd
 
 Section "Uninstall"
+  StrCpy $3 0
   ClearErrors
-  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
-  ${IfNot} ${Errors}
+  ReadRegStr $0 HKCU "${ENVIRONMENT_KEY}" "Path"
+  StrLen $4 $0
+  ${If} $4 >= ${PATH_ROOM}
+    ; Perhaps cut short in the reading: written back, it would lose entries.
+    DetailPrint "Your PATH is too long to be changed safely: remove $INSTDIR from it by hand."
+  ${ElseIfNot} ${Errors}
     StrCpy $2 "$INSTDIR"
     Call un.FilterPath
-  ${Else}
-    DetailPrint "The system PATH could not be read; remove $INSTDIR from it by hand."
-    StrCpy $3 0
   ${EndIf}
   ${If} $3 != 0
-    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $1
+    ; The PATH the install made holds nothing else: it goes with it.
+    ${If} $1 == ""
+      DeleteRegValue HKCU "${ENVIRONMENT_KEY}" "Path"
+    ${Else}
+      WriteRegExpandStr HKCU "${ENVIRONMENT_KEY}" "Path" $1
+    ${EndIf}
     SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
   ${EndIf}
 
@@ -153,5 +160,5 @@ Section "Uninstall"
   Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
