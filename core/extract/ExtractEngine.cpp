@@ -169,8 +169,7 @@ TDirectoryExtraction::TDirectoryExtraction(const TRcfReader& reader, TStepProgre
     : FReader(reader), FStepProgress(std::move(stepProgress)), FOptions(options) {}
 
 std::int32_t TDirectoryExtraction::CountFiles(const TDirectoryNode* selected) {
-    FFileTotal = 0;
-    WalkNodeFiles(selected, TWalkMode::Count);
+    FFileTotal = selected ? CountEntriesBelow(*selected) : 0;
     return FFileTotal;
 }
 
@@ -178,38 +177,7 @@ void TDirectoryExtraction::ExtractTo(const TDirectoryNode* selected, std::string
                                      TExtractReport& report) {
     FDestinationFolder = NormaliseDestinationFolder(folder);
     FPrefixLength = selected ? NodePrefixLength(*selected) : 0;
-    FEntries.clear();
-    WalkNodeFiles(selected, TWalkMode::Extract);
-    const std::vector<std::int32_t> entries = std::move(FEntries);
-    FEntries = {};
+    const std::vector<std::int32_t> entries =
+        selected ? EntriesBelow(*selected) : std::vector<std::int32_t>{};
     ExtractEntriesBelow(FReader, FDestinationFolder, FPrefixLength, entries, FStepProgress, report, FOptions);
-}
-
-void TDirectoryExtraction::VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode) {
-    if (!node.Entries) return;
-    if (mode == TWalkMode::Count) {
-        FFileTotal += static_cast<std::int32_t>(node.Entries->size());
-        return;
-    }
-    FEntries.insert(FEntries.end(), node.Entries->begin(), node.Entries->end());
-}
-
-void TDirectoryExtraction::WalkNodeFiles(const TDirectoryNode* node, TWalkMode mode) {
-    if (node == nullptr) return;
-    struct TFrame {
-        const TDirectoryNode* Node;
-        std::size_t NextChild;
-    };
-    VisitOwnFiles(*node, mode);
-    std::vector<TFrame> stack{{node, 0}};
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
-        if (top.NextChild == top.Node->Children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TDirectoryNode* child = top.Node->Children[top.NextChild++].get();
-        VisitOwnFiles(*child, mode);
-        stack.push_back({child, 0});
-    }
 }

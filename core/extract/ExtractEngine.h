@@ -207,8 +207,6 @@ std::string CaseTwinsMessage(const TExtractReport& report);
 // its ancestors below the root, each with its backslash. 0 for the root.
 std::size_t NodePrefixLength(const TDirectoryNode& node);
 
-enum class TWalkMode : bool { Extract = false, Count = true };
-
 // The context of one directory extraction: the destination folder, the prefix
 // length and the file total, shared by the command and the walk. The command
 // counts first, prepares its progress display with the total, then extracts.
@@ -235,16 +233,10 @@ class TDirectoryExtraction {
     std::int32_t FileTotal() const { return FFileTotal; }
 
   private:
-    // The walk, iterative so that a deep tree cannot exhaust the stack: with
-    // Extract, the entries gathered in FEntries in the order of the walk.
-    void WalkNodeFiles(const TDirectoryNode* node, TWalkMode mode);
-    void VisitOwnFiles(const TDirectoryNode& node, TWalkMode mode);
-
     const TRcfReader& FReader;
     TStepProgress FStepProgress;
     TExtractRunOptions FOptions;
     std::string FDestinationFolder;
     std::size_t FPrefixLength = 0;
     std::int32_t FFileTotal = 0;
-    std::vector<std::int32_t> FEntries; // only while ExtractTo runs
 };

@@ -112,6 +112,46 @@ TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, 
                            [&codec](std::string_view rest) { return codec.NextSeparator(rest); });
 }
 
+namespace {
+
+// Visits `node` and every node below it in the order EntriesBelow gives.
+template <class FVisit> void VisitNodesBelow(const TDirectoryNode& node, FVisit&& visit) {
+    struct TFrame {
+        const TDirectoryNode* Node;
+        std::size_t NextChild;
+    };
+    visit(node);
+    std::vector<TFrame> stack{{&node, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.NextChild == top.Node->Children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TDirectoryNode* child = top.Node->Children[top.NextChild++].get();
+        visit(*child);
+        stack.push_back({child, 0});
+    }
+}
+
+} // namespace
+
+std::vector<std::int32_t> EntriesBelow(const TDirectoryNode& node) {
+    std::vector<std::int32_t> entries;
+    VisitNodesBelow(node, [&entries](const TDirectoryNode& at) {
+        if (at.Entries) entries.insert(entries.end(), at.Entries->begin(), at.Entries->end());
+    });
+    return entries;
+}
+
+std::int32_t CountEntriesBelow(const TDirectoryNode& node) {
+    std::int32_t count = 0;
+    VisitNodesBelow(node, [&count](const TDirectoryNode& at) {
+        if (at.Entries) count += static_cast<std::int32_t>(at.Entries->size());
+    });
+    return count;
+}
+
 void FreeTree(std::unique_ptr<TDirectoryNode> root) {
     std::vector<std::unique_ptr<TDirectoryNode>> pending;
     if (root) pending.push_back(std::move(root));

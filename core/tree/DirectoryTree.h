@@ -152,6 +152,12 @@ TDirectoryNode* ForceDirectoryNode(TDirectoryNode* node, std::string_view name, 
 // Releases a tree of any depth without recursing once per level.
 void FreeTree(std::unique_ptr<TDirectoryNode> root);
 
+// The entries filed at `node` and below it, without recursing once per level:
+// a node's own entries first, then each child's whole subtree in child order.
+std::vector<std::int32_t> EntriesBelow(const TDirectoryNode& node);
+// How many entries EntriesBelow gives, counted without gathering them.
+std::int32_t CountEntriesBelow(const TDirectoryNode& node);
+
 // The name after its last backslash (a colon does not count); the whole name
 // without one, empty when it ends in one. Without a codec every backslash
 // byte counts, as in Windows-1252.

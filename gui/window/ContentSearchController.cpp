@@ -22,20 +22,6 @@ struct TDeleteLater {
 
 const QString kNoArchive = QStringLiteral("Please open an archive file first!");
 
-// Every entry filed at `node` and below it.
-std::vector<std::int32_t> EntriesBelow(const TDirectoryNode& node) {
-    std::vector<std::int32_t> entries;
-    std::vector<const TDirectoryNode*> pending{&node};
-    while (!pending.empty()) {
-        const TDirectoryNode* at = pending.back();
-        pending.pop_back();
-        if (at->Entries) entries.insert(entries.end(), at->Entries->begin(), at->Entries->end());
-        for (const auto& child : at->Children)
-            pending.push_back(child.get());
-    }
-    return entries;
-}
-
 std::vector<std::int32_t> AllEntries(const TRcfReader& reader) {
     std::vector<std::int32_t> entries(static_cast<std::size_t>(reader.Count()));
     std::iota(entries.begin(), entries.end(), 0);
